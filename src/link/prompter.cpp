@@ -1,0 +1,85 @@
+#include "link/prompter.h"
+
+#include <cstdio>
+
+namespace kelvanta {
+
+Answer dismissAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::OK:
+        return Answer::OK;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::AbortRetryIgnore:
+        return Answer::Abort;
+    case Buttons::OKCancel:
+    case Buttons::YesNoCancel:
+    case Buttons::RetryCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
+Answer Prompter::message(const QString& text, Icon icon, Buttons buttons, const QString& title)
+{
+    LastAnswer = showMessage(text, icon, buttons, title);
+    return LastAnswer;
+}
+
+Answer ScriptedPrompter::showMessage(const QString& text, Icon icon, Buttons buttons, const QString& title)
+{
+    Answer a;
+    if (m_answers.empty()) {
+        a = dismissAnswer(buttons);
+        if (buttons != Buttons::OK)
+            ++unexpected;
+    } else {
+        a = m_answers.front();
+        m_answers.pop_front();
+    }
+    messages.append({text, icon, buttons, title, a});
+    return a;
+}
+
+std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString&, const QString&)
+{
+    inputPrompts << prompt;
+    if (m_inputs.empty()) {
+        ++unexpected;
+        return std::nullopt;
+    }
+    auto v = m_inputs.front();
+    m_inputs.pop_front();
+    return v;
+}
+
+Answer ConsolePrompter::showMessage(const QString& text, Icon, Buttons buttons, const QString& title)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QString());
+    std::fprintf(stderr, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
+                 qPrintable(shown));
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return m_yes ? Answer::Yes : Answer::No;
+    case Buttons::OKCancel:
+        return m_yes ? Answer::OK : Answer::Cancel;
+    case Buttons::RetryCancel:
+        return Answer::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return Answer::Abort;
+    case Buttons::OK:
+        return Answer::OK;
+    }
+    return Answer::Cancel;
+}
+
+std::optional<QString> ConsolePrompter::input(const QString& prompt, const QString&, const QString&)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(prompt));
+    return std::nullopt;
+}
+
+}  // namespace kelvanta

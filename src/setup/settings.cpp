@@ -1,0 +1,111 @@
+#include "setup/settings.h"
+
+#include "link/prompter.h"
+
+namespace kelvanta {
+
+Settings& settings()
+{
+    static Settings s;
+    return s;
+}
+
+void Settings::chooseDistanceUnit(int index)
+{
+    const auto& list = distanceUnits(edition);
+    if (index < 0 || index >= list.size())
+        return;
+    if (list[index].speedIndex >= 0)
+        chooseSpeedUnit(list[index].speedIndex);
+    DistanceUnit = list[index].info(index);
+}
+
+void Settings::chooseSpeedUnit(int index)
+{
+    const auto& list = speedUnits(edition);
+    if (index >= 0 && index < list.size())
+        SpeedUnit = list[index].info(index);
+}
+
+void Settings::chooseTimeUnit(int index)
+{
+    const auto& list = timeUnits(edition);
+    if (index >= 0 && index < list.size())
+        TimeUnit = list[index].info(index);
+}
+
+// In the rotary edition the base angle unit is the encoder count itself (its display scales
+// already hold the degrees per count), so angles pass to the controller unchanged, while
+// speeds are in degrees per second and divide by the degrees per count like linear speeds.
+double Settings::distanceToCounts(double base) const
+{
+    return edition == Edition::Rotary ? base : base / DistancePerCount;
+}
+
+double Settings::speedToCounts(double base) const { return base / DistancePerCount; }
+
+double Settings::countsToBaseDistance(double counts) const
+{
+    return edition == Edition::Rotary ? counts : counts * DistancePerCount;
+}
+
+double Settings::countsToBaseSpeed(double counts) const { return counts * DistancePerCount; }
+
+QString Settings::boreCaption() const
+{
+    if (edition == Edition::Rotary)
+        return QStringLiteral("%1 mm").arg(BoreSize);
+    return BoreIndex == 0 ? QStringLiteral("1 in.") : QStringLiteral("1.5 in.");
+}
+
+BoreSelectResult Bore_Select(Settings& s, Prompter& prompter, const QString& iniFileName)
+{
+    constexpr double Pi = 3.141592654;
+    if (s.edition == Edition::Rotary) {
+        static const int bores[] = {20, 25, 32, 40, 50};
+        static const int axial[] = {97, 118, 182, 237, 325};
+        static const int radial[] = {376, 453, 640, 746, 966};
+        if (s.BoreIndex >= 0 && s.BoreIndex <= 4) {
+            s.BoreSize = static_cast<qint16>(bores[s.BoreIndex]);
+            s.AxialLoad = axial[s.BoreIndex];
+            s.RadialLoad = radial[s.BoreIndex];
+        }
+        s.CountsPerRevolution = 4096;
+        s.DistancePerCount = 360.0 / s.CountsPerRevolution;
+        s.PreviousBoreSize = s.BoreSize;
+        return BoreSelectResult::Applied;
+    }
+
+    switch (s.BoreIndex) {
+    case 0:
+        s.BoreSize = 0;
+        s.PulleyDiameter = 1.88;
+        s.BeltWidth = 0.75;
+        s.CountsPerRevolution = 4096;
+        break;
+    case 1:
+        s.BoreSize = 1;
+        s.PulleyDiameter = 2.506;
+        s.BeltWidth = 1;
+        s.CountsPerRevolution = 4096;
+        break;
+    case 99:
+        prompter.message(QStringLiteral("The INI file being read is for the Kelvanta Rotary software.\r\n"
+                                        "Please, delete the file ") +
+                             iniFileName + QStringLiteral(" and try to run the software again"),
+                         Icon::Critical);
+        return BoreSelectResult::RotaryIniFile;
+    default:
+        break;
+    }
+    s.DistancePerCount = Pi * s.PulleyDiameter / s.CountsPerRevolution;
+    BoreSelectResult result = BoreSelectResult::Applied;
+    if (s.PreviousBoreSize != s.BoreSize) {
+        s.chooseDistanceUnit(s.DistanceUnit.index < 0 ? 0 : s.DistanceUnit.index);
+        result = BoreSelectResult::UnitsReset;
+    }
+    s.PreviousBoreSize = s.BoreSize;
+    return result;
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,203 @@
+#include "program/programdocument.h"
+#include "link/prompter.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+
+namespace {
+
+struct DocumentTest : ::testing::Test {
+    ScriptedPrompter prompter;
+    LineClipboard clipboard;
+    ProgramDocument doc{prompter, clipboard};
+
+    void put(int row, const ProgramLine& line)
+    {
+        doc.SelectRow(row);
+        doc.UpdateCurLine(line);
+    }
+    void jump(int row, int target, bool program = false)
+    {
+        put(row, {.command = "GT", .LineNum = target, .JumpProgram = program});
+    }
+    void select(int top, int bottom) { doc.setSelection(top, bottom); }
+    double target(int row) const { return doc.Lines[row].LineNum.toDouble(); }
+};
+
+}  // namespace
+
+TEST_F(DocumentTest, UpdateCurLineStoresDefaultsAndMovesOn)
+{
+    doc.SelectRow(4);
+    doc.UpdateCurLine({.command = "ST"});
+    const ProgramLine& l = doc.Lines[4];
+    EXPECT_EQ(l.command, "ST");
+    EXPECT_TRUE(l.Data == LineValue(-1));
+    EXPECT_EQ(l.Setting, "-1");
+    EXPECT_EQ(l.condition, "-1");
+    EXPECT_EQ(l.Setting2, -1);
+    EXPECT_EQ(l.Condition2, "-1");
+    EXPECT_FALSE(l.JumpProgram);
+    EXPECT_EQ(l.VariableUsed, "");
+    EXPECT_EQ(doc.CurrentRow, 5);
+    EXPECT_FALSE(doc.BlankPrg);
+    EXPECT_FALSE(doc.Saved);
+
+    doc.SelectRow(100);
+    doc.UpdateCurLine({.command = "ST"});
+    EXPECT_EQ(doc.CurrentRow, 100);
+}
+
+TEST_F(DocumentTest, ClearLineKeepsTheOtherFields)
+{
+    put(2, {.command = "FL", .Data = 3.0, .Setting = "1", .Speed = 10.0, .condition = "1", .Output = 2});
+    doc.ClearLine(2);
+    const ProgramLine& l = doc.Lines[2];
+    EXPECT_EQ(l.command, "CO");
+    EXPECT_TRUE(l.Data == LineValue(0));
+    EXPECT_EQ(l.Setting, "0");
+    EXPECT_TRUE(l.Speed == LineValue(0));
+    EXPECT_EQ(l.condition, "1");
+    EXPECT_TRUE(l.Output == LineValue(2));
+}
+
+TEST_F(DocumentTest, DeleteShiftsJumpsBeyondTheBlock)
+{
+    jump(10, 8);
+    jump(11, 3);
+    select(3, 4);
+    prompter.answer(Answer::Yes);
+    doc.DeleteRows();
+    EXPECT_EQ(doc.Lines[8].command, "GT");
+    EXPECT_EQ(target(8), 6);
+    EXPECT_EQ(target(9), 3);
+    EXPECT_TRUE(doc.Lines[10].isEmpty());
+    EXPECT_EQ(doc.prompter().LastAnswer, Answer::Yes);
+}
+
+TEST_F(DocumentTest, InsertShiftsJumpsAtOrAfterTheRow)
+{
+    jump(20, 5);
+    jump(21, 4);
+    jump(22, 5, true);
+    doc.SelectRow(5);
+    doc.InsertRows();
+    EXPECT_EQ(target(21), 6);
+    EXPECT_EQ(target(22), 4);
+    EXPECT_EQ(target(23), 5);  // a program number never moves
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(DocumentTest, InsertingSeveralRowsShiftsByTheirCount)
+{
+    jump(30, 5);
+    jump(31, 6);
+    jump(32, 7);
+    select(5, 6);
+    doc.InsertRows();
+    EXPECT_EQ(target(32), 7);
+    EXPECT_EQ(target(33), 8);
+    EXPECT_EQ(target(34), 9);
+    EXPECT_TRUE(doc.Lines[5].isEmpty());
+    EXPECT_TRUE(doc.Lines[6].isEmpty());
+}
+
+TEST_F(DocumentTest, InsertAsksBeforePushingOutTheLastRow)
+{
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        doc.ClearProgram();
+        put(100, {.command = "ST"});
+        select(5, 5 + n - 1);
+        prompter.answer(Answer::No);
+        doc.InsertRows();
+        EXPECT_EQ(doc.Lines[100].command, "ST") << "No keeps the program";
+        ASSERT_FALSE(prompter.messages.isEmpty());
+        EXPECT_EQ(prompter.messages.last().title, "Insert lines");
+
+        select(5, 5 + n - 1);
+        prompter.answer(Answer::Yes);
+        doc.InsertRows();
+        EXPECT_TRUE(doc.Lines[100].isEmpty());
+    }
+    // A single-row insert does not follow the answer of an unrelated earlier box.
+    doc.ClearProgram();
+    put(3, {.command = "ST"});
+    prompter.answer(Answer::No);
+    doc.prompter().message("unrelated", Icon::Question, Buttons::YesNo);
+    doc.SelectRow(3);
+    doc.InsertRows();
+    EXPECT_EQ(doc.Lines[4].command, "ST");
+}
+
+TEST_F(DocumentTest, CutEmptiesRowsAndPasteOnRow99AsksThenTruncates)
+{
+    put(1, {.command = "ST"});
+    put(2, {.command = "WT", .Data = 100});
+    put(3, {.command = "HM"});
+    select(1, 3);
+    doc.CutRows();
+    EXPECT_TRUE(doc.Lines[1].isEmpty());
+    EXPECT_TRUE(doc.Lines[3].isEmpty());
+    EXPECT_EQ(clipboard.rows.size(), 3u);
+
+    doc.SelectRow(99);
+    prompter.answer(Answer::Yes);
+    doc.PasteRows();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].title, "Paste Cells");
+    EXPECT_EQ(doc.Lines[99].command, "ST");
+    EXPECT_EQ(doc.Lines[100].command, "WT");
+    EXPECT_TRUE(doc.Lines[101].isEmpty());
+}
+
+TEST_F(DocumentTest, PasteRefusesAMismatchedSelectionAndKeepsJumpTargets)
+{
+    jump(1, 40);
+    put(2, {.command = "ST"});
+    put(3, {.command = "ST"});
+    select(1, 3);
+    doc.CopyRows();
+    EXPECT_FALSE(doc.Saved);
+
+    select(10, 11);
+    doc.PasteRows();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
+    EXPECT_TRUE(prompter.messages[0].text.contains("(i.e. 3 lines)"));
+    EXPECT_TRUE(doc.Lines[10].isEmpty());
+
+    select(10, 12);
+    doc.PasteRows();
+    EXPECT_EQ(target(10), 40);
+    EXPECT_EQ(doc.SelTop, 10);
+    EXPECT_EQ(doc.SelBottom, 12);
+}
+
+TEST_F(DocumentTest, ClearRowsAsksAndNoKeepsTheRows)
+{
+    put(1, {.command = "ST"});
+    select(1, 1);
+    prompter.answer(Answer::No);
+    doc.ClearRows();
+    EXPECT_EQ(doc.Lines[1].command, "ST");
+    prompter.answer(Answer::Yes);
+    doc.ClearRows();
+    EXPECT_TRUE(doc.Lines[1].isEmpty());
+    doc.UpdateGrid();
+    EXPECT_TRUE(doc.BlankPrg);
+}
+
+TEST_F(DocumentTest, SelectRowClamps)
+{
+    doc.SelectRow(0);
+    EXPECT_EQ(doc.CurrentRow, 1);
+    doc.SelectRow(250);
+    EXPECT_EQ(doc.CurrentRow, 100);
+    select(7, 4);
+    EXPECT_EQ(doc.SelTop, 4);
+    EXPECT_EQ(doc.SelBottom, 7);
+    EXPECT_EQ(doc.NumofSelRows, 4);
+}
