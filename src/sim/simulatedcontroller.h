@@ -1,0 +1,2 @@
+#pragma once
+// The simulated controller's device engine lives here.
