@@ -114,12 +114,12 @@ void Device::applySensors()
     }
 }
 
-void Device::raiseFaults()
+void Device::raiseFaults(bool programRan)
 {
     const QString faults = motion.takeFaults();
     if (faults.isEmpty())
         return;
-    const QChar program = interpreter.running() && !interpreter.internal() ? interpreter.program() : ramProgram;
+    const QChar program = programRan ? interpreter.program() : ramProgram;
     for (QChar code : faults)
         state.addFault(code, program);
     m_error = true;
@@ -130,10 +130,12 @@ void Device::raiseFaults()
 void Device::step()
 {
     applySensors();
+    const bool programRan = interpreter.running() && !interpreter.internal();
     motion.step();
-    raiseFaults();
+    raiseFaults(programRan);
     const bool wasRunning = interpreter.running();
     interpreter.step();
+    raiseFaults(programRan);
     if (wasRunning && interpreter.state() == ProgramInterpreter::State::Error)
         m_error = true;
     recorder.step(motion);
@@ -169,14 +171,14 @@ void Device::go()
     else if (m_pending == Pending::Home)
         motion.home(m_pendingDirection, homingSpeed(r));
     m_pending = Pending::None;
-    raiseFaults();
+    raiseFaults(false);
 }
 
 void Device::jog(int direction)
 {
     const Registers& r = state.reg;
     motion.jog(direction, {double(r.speed), double(r.accelTime), double(r.decelTime)});
-    raiseFaults();
+    raiseFaults(false);
 }
 
 void Device::stopAll(bool immediately)

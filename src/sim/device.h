@@ -78,7 +78,7 @@ public:
 private:
     void applyEeprom();
     void applySensors();
-    void raiseFaults();
+    void raiseFaults(bool programRan);
     EepromContents m_eeprom;
     QVector<Sensor> m_sensors;
     bool m_error = false;
