@@ -83,7 +83,7 @@ Reply CommandDispatcher::query(const QString& c, bool* handled)
                                   field("VO", hex4(m_device.valveWord()))}));
     if (c == u"df") return answer(field("BC", hex8(m.brakeReading())));
     if (c == u"de") return answer(field("PE", hex8(m.positionError())));
-    if (c == u"p") return answer(joinFields({field("CP", hex8(m.commandedPosition())), field("AP", hex8(m.actualPosition()))}));
+    if (c == u"p") return answer(joinFields({field("CP", hex8(m_device.reportedCommand())), field("AP", hex8(m.actualPosition()))}));
     if (c == u"dQ") return answer(joinFields({field("FH", s.faultCodes), field("PN", s.faultPrograms)}));
     if (c == u"eQ") {
         m_device.state.clearFaults();

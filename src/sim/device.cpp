@@ -157,6 +157,11 @@ void Device::setPendingMove(qint32 target)
     m_pendingTarget = target;
 }
 
+qint32 Device::reportedCommand() const
+{
+    return m_pending == Pending::Move ? m_pendingTarget : motion.commandedPosition();
+}
+
 void Device::setPendingHoming(int direction)
 {
     m_pending = Pending::Home;

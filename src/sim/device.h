@@ -53,6 +53,9 @@ public:
 
     // Manual motion ("P"/"h" then "g"; "e1"/"e0"; "x"/"X").
     void setPendingMove(qint32 target);
+    // The commanded position as "p" reports it: a target set by "P" shows at once, before
+    // "g" starts the move to it.
+    qint32 reportedCommand() const;
     void setPendingHoming(int direction);
     void go();
     void jog(int direction);

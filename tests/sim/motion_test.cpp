@@ -17,6 +17,8 @@ TEST(Motion, MoveToATargetShowsLagAndSettlesInPosition)
 {
     SimDriver sim;
     EXPECT_EQ(sim.send("P1451"), "\n>");
+    // The target shows as the commanded position before the move starts (the tool checks it).
+    EXPECT_EQ(sim.reading("p"), "CP=00001451   AP=00000000");
     sim.send("s");
     sim.send("g");
     sim.c.advance(1);
