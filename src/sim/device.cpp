@@ -151,6 +151,12 @@ void Device::step()
     }
 }
 
+bool Device::quiescent() const
+{
+    return motion.atRest() && !interpreter.running() && !m_autotune && recorder.state() != Recorder::State::Recording
+           && m_sensors.isEmpty();
+}
+
 void Device::setPendingMove(qint32 target)
 {
     m_pending = Pending::Move;

@@ -40,6 +40,8 @@ public:
     explicit Device(const SimOptions& options);
 
     void step();  // one millisecond
+    // Nothing moves, runs or records: time may pass without stepping.
+    bool quiescent() const;
 
     quint16 statusWord() const;
     quint16 outputWord() const;  // bits 0-3 outputs, bit 4 in position, bit 5 fault

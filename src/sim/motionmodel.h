@@ -63,6 +63,8 @@ public:
     qint64 lastMoveTime() const { return m_lastMoveTime; }
     double lastMaxSpeed() const { return m_lastMaxSpeed; }
     int direction() const;  // 1 forward, -1 backward, 0 standing
+    // Standing still with nothing left to settle: a step would change nothing that shows.
+    bool atRest() const;
 
     // Fault codes raised since the last call ("3" position, "4"/"5" limits, "6" speed,
     // "7" speed following, "8" enable, "9" in-position time-out).
@@ -70,6 +72,7 @@ public:
 
 private:
     bool canStart();
+    double restingBrakeCurrent() const;
     void begin(Mode mode, Profile profile);
     void raise(QChar code);
     void updateCommand(double dt);

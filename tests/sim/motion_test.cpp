@@ -160,3 +160,19 @@ TEST(Motion, AutotuneReportsBusyThenSettlesWithNewGains)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motion, SettledCarrierLetsTimePassWithoutStepping)
+{
+    SimDriver sim;
+    sim.send("P800");
+    sim.send("g");
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.device().quiescent(); }, 5000));
+    const QString before = sim.reading("p") + sim.reading("df") + sim.reading("di");
+    sim.c.advance(3600 * 1000);
+    EXPECT_GT(sim.c.now(), 3600 * 1000);
+    EXPECT_EQ(sim.reading("p") + sim.reading("df") + sim.reading("di"), before);
+}
+
+}  // namespace
