@@ -251,3 +251,25 @@ TEST(Programs, AProgramWithoutWaitsCannotHangTheController)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Programs, OperationModeThrustPushesToTheEndWithItsTorque)
+{
+    SimDriver sim;
+    sim.download("OM0001006C\\0001\rWT7D0\rEN\r");
+    sim.send("r");
+    sim.c.advance(1900);
+    EXPECT_NEAR(sim.c.actualPosition(), sim.c.registers().stroke, 2);
+    const double pushing = sim.c.brakeCurrent();
+    EXPECT_GT(pushing, 1000);  // full torque
+    // Back to servo mode with a small holding torque.
+    sim.download("OM00000010\rEN\r");
+    sim.send("x");
+    sim.send("r");
+    sim.c.advance(200);
+    EXPECT_EQ(sim.c.device().motion.holdingTorque(), 0x10);
+    EXPECT_LT(sim.c.brakeCurrent(), pushing / 4);
+}
+
+}  // namespace
