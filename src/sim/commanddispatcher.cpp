@@ -136,11 +136,11 @@ Reply CommandDispatcher::recording(const QString& c, bool* handled)
     *handled = true;
     Recorder& rec = m_device.recorder;
     if (c == u"RF") {
-        rec.arm(5);
+        rec.arm(5, m_device.motion);
         return ack();
     }
     if (c.size() == 2 && c[0] == u'R' && c[1] >= u'1' && c[1] <= u'4') {
-        rec.arm(c[1].unicode() - '0');
+        rec.arm(c[1].unicode() - '0', m_device.motion);
         return ack();
     }
     if (c.size() >= 2 && c[0] == u'S' && isDigitText(c.mid(1))) {

@@ -85,6 +85,7 @@ void MotionModel::begin(Mode mode, Profile profile)
         profile.speed = m_state.reg.speed > 0 ? m_state.reg.speed : 1000;
     m_mode = mode;
     m_profile = profile;
+    ++m_motionsStarted;
     m_moveStart = m_x - m_offset;
     m_travelled = 0;
     m_moveElapsed = 0;

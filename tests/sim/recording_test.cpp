@@ -108,3 +108,33 @@ TEST(Recording, BufferHoldsAtMost16384WideSamples)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Recording, AMoveToWhereTheCarrierStandsStillEndsTheRecording)
+{
+    SimDriver sim;
+    sim.send("R1");
+    sim.send("P0");
+    sim.send("s");
+    sim.send("g");
+    ASSERT_TRUE(sim.runUntil([&] { return sim.reading("dr").right(4) == "0000"; }, 2000));
+    EXPECT_FALSE(samplesOf(sim.send("u0"), 8).isEmpty());
+}
+
+TEST(Recording, WaitsForTheNextMoveOnly)
+{
+    SimDriver sim;
+    sim.send("P400");
+    sim.send("g");
+    sim.c.advance(1000);
+    sim.send("R1");
+    sim.c.advance(1000);
+    EXPECT_EQ(sim.reading("dr"), "DA=10010");  // armed, nothing moved since
+    sim.send("P0");
+    sim.send("g");
+    sim.c.advance(10);
+    EXPECT_EQ(sim.reading("dr"), "DA=20010");  // recording
+}
+
+}  // namespace
