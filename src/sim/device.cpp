@@ -14,7 +14,10 @@ double homingSpeed(const Registers& r) { return std::min<double>(r.speed, 12.0 /
 Device::Device(const SimOptions& opts)
     : motion(state), interpreter(state, motion), options(opts)
 {
-    state.identity = options.identity;
+    // The identity is sent inside a reply: control characters would break its framing.
+    for (QChar c : options.identity)
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            state.identity += c;
     loadEeprom(options.eepromFile, m_eeprom);
     applyEeprom();
     if (state.reg.flags & 8 && !state.programs[0].isEmpty()) {

@@ -176,3 +176,27 @@ TEST(Motion, SettledCarrierLetsTimePassWithoutStepping)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motion, SpeedAboveTheMaximumIsAFault)
+{
+    SimDriver sim;
+    sim.send("v800");  // 2048 counts/s, below the default speed of 6935
+    sim.send("P1451");
+    sim.send("g");
+    ASSERT_TRUE(sim.runUntil([&] { return sim.status() & ErrorBit; }, 2000));
+    EXPECT_EQ(sim.reading("dQ").right(1), "0");  // no program ran: program digit 0
+    EXPECT_EQ(sim.reading("dQ").left(19), "FH=0000000000000006");
+    EXPECT_LT(sim.c.actualPosition(), 0x1451);
+}
+
+TEST(Motion, IdentityIsConfigurableButStaysOneLine)
+{
+    SimOptions o = unpacedOptions();
+    o.identity = "Kelvanta Ver 1.24\r\n>";
+    SimDriver sim(o);
+    EXPECT_EQ(sim.send("dz"), "\n Kelvanta Ver 1.24>\r\n>");
+}
+
+}  // namespace
