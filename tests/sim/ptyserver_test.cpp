@@ -40,12 +40,13 @@ QByteArray readUntilPrompt(int fd, int timeoutMs)
 
 class PtyServer : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Starts kelvanta-sim with a link in a fresh folder and the given options.
+    void start(const QStringList& options)
     {
         ASSERT_TRUE(dir.isValid());
         link = dir.filePath("kelvanta");
         sim.setProgram(QStringLiteral(KELVANTA_SIM_PATH));
-        sim.setArguments({"--link", link});
+        sim.setArguments(QStringList {"--link", link} + options);
         sim.start();
         ASSERT_TRUE(sim.waitForStarted(5000));
         ASSERT_TRUE(sim.waitForReadyRead(5000));
@@ -79,6 +80,7 @@ protected:
 
 TEST_F(PtyServer, AnswersOnThePseudoTerminalAndCleansUp)
 {
+    start({});
     ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
     ASSERT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
@@ -97,6 +99,35 @@ TEST_F(PtyServer, AnswersOnThePseudoTerminalAndCleansUp)
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
+}
+
+TEST_F(PtyServer, HangsUpWhenToldAndRemovesItsLink)
+{
+    start({"--no-pace", "--hang-up-after", "1"});
+    const int fd = openDevice(link);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+    EXPECT_EQ(readUntilPrompt(fd, 3000), "\n SK=00001B17\r\n>");
+    ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ::close(fd);
+}
+
+TEST_F(PtyServer, RefusesToReplaceAFileThatIsNotALink)
+{
+    ASSERT_TRUE(dir.isValid());
+    QFile precious(dir.filePath("kelvanta"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    QProcess p;
+    p.start(QStringLiteral(KELVANTA_SIM_PATH), {"--link", precious.fileName()});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_NE(p.exitCode(), 0);
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep me");
 }
 
 }  // namespace
