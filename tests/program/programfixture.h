@@ -50,6 +50,57 @@ struct ProgramFixture : ::testing::Test {
         put(7, {.command = "GT", .LineNum = 3, .Condition2 = "Goto", .JumpProgram = false});
         put(8, {.command = "EN", .Data = 0});
     }
+
+    // Every command the editors make, with variables, outputs, jumps of every kind, empty
+    // rows between commands and an end of program before a subroutine.
+    void richProgram()
+    {
+        int r = 1;
+        auto add = [&](const ProgramLine& l) { put(r++, l); };
+        add({.command = "NO", .Data = "pick and place"});
+        add({.command = "SL", .Data = 1});
+        add({.command = "HM", .Setting = "0", .Speed = 2.0});
+        add({.command = "OM", .Data = 54, .LineNum = 1, .Speed = 1});
+        add({.command = "OM", .Data = 108, .LineNum = 0, .Speed = 0});
+        add({.command = "PR", .Data = 0.01});
+        add({.command = "DP", .Data = -0.5});
+        add({.command = "SS", .Data = "0A021E04"});
+        add({.command = "SC", .Data = 694, .Setting = "1", .VariableUsed = "\\901Ah"});
+        add({.command = "SV", .Data = 80, .Setting = "1", .VariableUsed = "\\8005h"});
+        add({.command = "MG", .Data = "Parts?", .Setting = "0", .VariableUsed = "802Ah"});
+        add({.command = "MG", .Data = "Offset", .Setting = "1", .VariableUsed = "800Ah"});
+        add({.command = "MG", .Data = "Ready", .VariableUsed = "-1"});
+        add({.command = "RP", .Data = "\\802Ah"});
+        add({.command = "FP", .Data = 5.0, .Setting = "1", .Speed = 10.0, .AccelTime = 100, .Deceltime = 150,
+             .condition = "C", .Output = "1010", .AfterDist = "\\8008h", .Setting2 = 1, .Condition2 = "0",
+             .Output2 = 3, .AfterDist2 = 0.75});
+        add({.command = "FL", .Data = -1.0, .Setting = "1", .Speed = "\\8003h", .AccelTime = "\\8004h",
+             .Deceltime = 50, .condition = "1", .Output = 2, .AfterDist = 0.0, .Setting2 = 0});
+        add({.command = "FL", .Data = "\\800Ah", .Setting = "0", .Speed = 3.0, .AccelTime = 20, .Deceltime = 20,
+             .Setting2 = 0});
+        add({.command = "WI", .condition = "8", .Output = "01010101"});
+        add({.command = "WI", .condition = "0", .Output = 3});
+        add({.command = "PI", .condition = "1", .Output = 6});
+        add({.command = "SO", .condition = "A", .Output = "00000011"});
+        add({.command = "WT", .Data = "\\8007h"});
+        add({.command = "RE", .Data = 0});
+        r++;  // an empty row
+        add({.command = "FS", .Data = 1, .Setting = "1", .LineNum = 1, .Speed = 4.0, .condition = "8",
+             .Output = "00000101"});
+        add({.command = "FI", .LineNum = 3, .condition = "0", .Output = 2, .Condition2 = "Goto"});
+        add({.command = "FI", .LineNum = 7, .condition = "C", .Output = "00000110", .Condition2 = "Call",
+             .JumpProgram = true});
+        add({.command = "GT", .Setting = "8005h", .LineNum = 15, .condition = "0000001000001111",
+             .Condition2 = "Goto", .VariableUsed = "8006h"});
+        add({.command = "GT", .Setting = "8005h", .LineNum = 9, .condition = "0001011000001001",
+             .Condition2 = "Call", .JumpProgram = true, .VariableUsed = "801Ah"});
+        add({.command = "GT", .LineNum = 4, .Condition2 = "Call", .JumpProgram = true});
+        add({.command = "GT", .LineNum = 33, .Condition2 = "Goto"});
+        add({.command = "EN", .Data = 0});
+        add({.command = "WT", .Data = 250});  // row 33: a subroutine after the end of the program
+        add({.command = "ST"});
+        add({.command = "EN", .Data = 84});
+    }
 };
 
 // The program text with its carriage returns shown as "|", for readable failures.
