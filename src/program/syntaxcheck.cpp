@@ -35,8 +35,6 @@ bool jumpTargetRow(const ProgramLine& line, int& row)
     return true;
 }
 
-}  // namespace
-
 bool isKnownCommand(const QString& command)
 {
     static const QStringList known = {
@@ -64,32 +62,23 @@ int controllerLineCount(const ProgramLine& line)
     return 1;
 }
 
-LineMapTable BuildLineMap(const ProgramLines& lines)
+LineMapTable buildLineMap(const ProgramRows& lines)
 {
     LineMapTable map{};
-    int lastRealRow = 0;
-    for (int row = ProgramDocument::LastRow; row >= ProgramDocument::FirstRow; --row) {
-        const QString& c = lines[row].command;
-        if (!c.isEmpty() && !is(c, "CO")) {
-            lastRealRow = row;
-            break;
-        }
-    }
     int next = 0;  // the number of the next line written
     for (int row = 1; row < RowCount; ++row) {
         map[row] = next;
-        if (row <= lastRealRow)
-            next += controllerLineCount(lines[row]);
-        // Empty rows after the last command write nothing: a jump to one of them lands on the
-        // closing "EN" line, the first line after the program's last command.
+        next += controllerLineCount(lines[row]);
     }
     return map;
 }
 
-SyntaxCheckResult CheckSyntax(const ProgramLines& lines, int myOutput, Prompter& prompter)
+}  // namespace
+
+SyntaxCheckResult CheckSyntax(const ProgramRows& lines, int myOutput, Prompter& prompter)
 {
     SyntaxCheckResult result;
-    result.LineMap = BuildLineMap(lines);
+    result.LineMap = buildLineMap(lines);
     bool errorFound = false;
 
     // Notes an error; true when the check must stop here (mode 1 shows only the first one).

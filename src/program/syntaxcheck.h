@@ -13,22 +13,12 @@ namespace kelvanta {
 
 class Prompter;
 
-using ProgramLines = std::array<ProgramLine, ProgramDocument::RowCount>;
+using ProgramRows = std::array<ProgramLine, ProgramDocument::RowCount>;  // rows 0 .. 101
 
 // LineMap[row], rows 1 to 101: the number (from 0) of the first controller line that the row
-// produces. Index 0 is unused and 0.
+// produces (a move four to six lines, homing and feed to sensor two, a row without a command
+// or with a command the language does not know none, every other row one). Entry 0 stays 0.
 using LineMapTable = std::array<int, ProgramDocument::RowCount>;
-
-// How many controller lines a row produces wherever it stands before the last command:
-// a move 4 to 6, a homing or feed-to-sensor row 2, a row without a command or with a command
-// the controller language does not know 0, every other row 1.
-int controllerLineCount(const ProgramLine& line);
-
-// True for the commands the controller language has a text for ("CO" and "" included).
-bool isKnownCommand(const QString& command);
-
-// The table for rows 1 to 101.
-LineMapTable BuildLineMap(const ProgramLines& lines);
 
 struct SyntaxCheckResult {
     bool ok = false;        // no error was found
@@ -39,9 +29,9 @@ struct SyntaxCheckResult {
 // myOutput 0: reports nothing (source generation, only for LineMap);
 // 1: shows the first error in a message box ("Error in program") and stops there (download);
 // 2: collects every error in errorLog, or "No errors found." (the Check Syntax command).
-// An unusable jump target is reported in every mode as "Unexpected error while checking
-// program syntax: ..." and gives false.
-SyntaxCheckResult CheckSyntax(const ProgramLines& lines, int myOutput, Prompter& prompter);
+// A line jump to a row that does not exist gives false, with the message "Unexpected error
+// while checking program syntax: ..." in modes 1 and 2. LineMap is filled in every case.
+SyntaxCheckResult CheckSyntax(const ProgramRows& lines, int myOutput, Prompter& prompter);
 SyntaxCheckResult CheckSyntax(const ProgramDocument& doc, int myOutput);
 
 }  // namespace kelvanta

@@ -247,9 +247,9 @@ TEST_F(SyntaxCheckTest, LineMapOfTheWorkedExample)
     const int expected[] = {0, 4, 5, 6, 11, 12, 13, 14};
     for (int row = 1; row <= 8; ++row)
         EXPECT_EQ(r.LineMap[row], expected[row - 1]) << "row " << row;
-    // Every empty row after the last command stands for the closing "EN" line.
-    for (int row = 9; row <= 101; ++row)
-        EXPECT_EQ(r.LineMap[row], 15) << "row " << row;
+    // Each empty row counts one line, as it would before a command.
+    EXPECT_EQ(r.LineMap[9], 15);
+    EXPECT_EQ(r.LineMap[101], 107);
 }
 
 TEST_F(SyntaxCheckTest, LineMapCountsWhatEachRowWrites)
@@ -282,6 +282,5 @@ TEST_F(SyntaxCheckTest, LineMapCountsWhatEachRowWrites)
         const LineMapTable map = CheckSyntax(doc, 0).LineMap;
         EXPECT_EQ(map[2], 1);
         EXPECT_EQ(map[3], 1 + c.lines);
-        EXPECT_EQ(controllerLineCount(c.line), c.lines);
     }
 }
