@@ -5,6 +5,8 @@
 #include "program/sourceuptodate.h"
 #include "setup/settings.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace kelvanta {
@@ -35,6 +37,9 @@ QString name(const QString& reference)
     QString key = reference;
     if (key.startsWith(QLatin1Char('\\')))
         key.remove(0, 1);
+    static const QRegularExpression keyForm(QStringLiteral("^[0-9A-Fa-f]{4}h?$"));
+    if (!keyForm.match(key).hasMatch())
+        return key;
     try {
         const QString found = GetVariableName(key);
         if (found == key)  // no name: the key itself, also for a distance reference (\9005h)

@@ -147,6 +147,7 @@ TEST_F(LineDescriptionTest, EveryCommandInEveryUnitAndEdition)
         {"??", U::Inches, {.command = "??"}, " This line contains invalid or unknown data !"},
         {"unknown", U::Inches, {.command = "ZZ"}, " Unknown command !"},
         {"variable outside the table", U::Inches, {.command = "WT", .Data = "\\80FFh"}, " Wait for 80FFh"},
+        {"no variable named", U::Inches, {.command = "SV", .Data = 0, .VariableUsed = ""}, " Set  to Current Encoder Position"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
