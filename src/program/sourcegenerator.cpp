@@ -59,7 +59,7 @@ public:
     GeneratedSource run()
     {
         GeneratedSource result;
-        result.LineMap = m_map = computeLineMap(m_lines);
+        result.LineMap = m_map = CheckSyntax(m_lines, 0, m_prompter).LineMap;
         result.LastRealRow = m_lastReal = lastRealRow(m_lines);
         for (int row = 1; row < ProgramDocument::RowCount && !m_stopped; ++row)
             rowText(row);
@@ -270,6 +270,23 @@ private:
 };
 
 }  // namespace
+
+bool firstOutputOn(const ProgramLine& line)
+{
+    bool ok = false;
+    const double v = line.Setting.trimmed().toDouble(&ok);
+    return ok && v == 1.0;
+}
+
+int lastRealRow(const ProgramRows& lines)
+{
+    for (int row = ProgramDocument::LastRow; row >= ProgramDocument::FirstRow; --row) {
+        const QString& c = lines[row].command;
+        if (!c.isEmpty() && c != QLatin1String("CO"))
+            return row;
+    }
+    return 0;
+}
 
 GeneratedSource GetSourceCode(const ProgramRows& lines, const Settings& settings, Prompter& prompter)
 {

@@ -3,7 +3,7 @@
 // a hexadecimal argument, separated by a single carriage return, ending with "EN" and a
 // carriage return. The same text is downloaded, saved in program files and read back.
 
-#include "program/linemap.h"
+#include "program/syntaxcheck.h"
 
 #include <QString>
 
@@ -24,6 +24,12 @@ struct GeneratedSource {
 // generation sets SourceUpToDate().
 GeneratedSource GetSourceCode(const ProgramRows& lines, const Settings& settings, Prompter& prompter);
 GeneratedSource GetSourceCode(const ProgramDocument& doc, const Settings& settings, Prompter& prompter);
+
+// The highest row from 100 down to 1 whose command is neither "CO" nor ""; 0 when none.
+int lastRealRow(const ProgramRows& lines);
+
+// A move's first output is switched when Setting is 1 as a number ("1", "1.0").
+bool firstOutputOn(const ProgramLine& line);
 
 // The program text split into its controller lines (the separating carriage returns dropped).
 QStringList controllerLines(const QString& text);
