@@ -35,6 +35,16 @@ double number(const LineValue& v)
     return d;
 }
 
+// A comment or message goes on one controller line: a line break inside it would split the
+// line and move every later jump.
+QString oneLine(const LineValue& v)
+{
+    QString text = v.toText();
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 // A whole number written in decimal ("RE0", "RE54", "RE-1").
 QString decimal(const LineValue& v) { return numberText(number(v)); }
 
@@ -227,7 +237,7 @@ private:
         } else if (is(c, "ST") || is(c, "AU")) {
             one([&] { return c; });
         } else if (is(c, "MG")) {
-            one([&] { return QStringLiteral("MG") + l.Data.toText() + QStringLiteral("\\") + promptVariable(l); });
+            one([&] { return QStringLiteral("MG") + oneLine(l.Data) + QStringLiteral("\\") + promptVariable(l); });
         } else if (is(c, "OM")) {
             one([&] {
                 const QString mode = decimal(l.LineNum);
@@ -247,7 +257,7 @@ private:
         } else if (is(c, "SS")) {
             one([&] { return QStringLiteral("SS") + l.Data.toText() + QStringLiteral("\\1111"); });
         } else if (is(c, "NO")) {
-            one([&] { return QStringLiteral("NO") + l.Data.toText() + QStringLiteral("\\0"); });
+            one([&] { return QStringLiteral("NO") + oneLine(l.Data) + QStringLiteral("\\0"); });
         } else if (is(c, "CO")) {
             if (row < m_lastReal)
                 one([&] { return QStringLiteral("NO\\0"); });

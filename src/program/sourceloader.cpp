@@ -259,7 +259,7 @@ private:
         } else if (is(code, "DP")) {
             f.Data = distance(arg);
         } else if (is(code, "PR")) {
-            f.Data = std::round(distance(arg) * 100.0) / 100.0;
+            f.Data = roundHalfEven(distance(arg) * 100.0) / 100.0;
         } else if (is(code, "ST")) {
         } else if (is(code, "MG")) {
             readMessage(arg);

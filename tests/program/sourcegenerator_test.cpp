@@ -52,6 +52,8 @@ TEST_F(SourceTest, RowTexts)
     };
     const Case cases[] = {
         {"comment", {.command = "NO", .Data = "hello"}, "NOhello\\0"},
+        {"comment with a line break", {.command = "NO", .Data = "two\r\nlines"}, "NOtwo  lines\\0"},
+        {"message with a line break", {.command = "MG", .Data = "a\rb", .VariableUsed = "-1"}, "MGa b\\0"},
         {"servo gains", {.command = "SS", .Data = "0A021E04"}, "SS0A021E04\\1111"},
         {"variable speed",
          {.command = "FL", .Data = 1.0, .Setting = "0", .Speed = "\\8003h", .AccelTime = 100, .Deceltime = "100",

@@ -84,6 +84,26 @@ TEST_F(LoadTest, EveryCommandRoundTrips)
     EXPECT_TRUE(loadPrompter.messages.isEmpty());
 }
 
+TEST_F(LoadTest, EveryCommandRoundTripsInEachEditionAndBore)
+{
+    richProgram();
+    for (const Edition edition : {Edition::Linear, Edition::Rotary}) {
+        for (int bore : {1, 4}) {
+            if (edition == Edition::Linear && bore == 4)
+                continue;
+            SCOPED_TRACE(bore);
+            settings = Settings{};
+            settings.edition = edition;
+            settings.BoreIndex = static_cast<qint16>(bore);
+            Bore_Select(settings, prompter, "x.ini");
+            const QString original = text();
+            load(original);
+            EXPECT_EQ(shown(regenerated()), shown(original));
+        }
+    }
+    EXPECT_TRUE(loadPrompter.messages.isEmpty());
+}
+
 TEST_F(LoadTest, CarriageReturnLineFeedTextLoadsLikeBareCarriageReturns)
 {
     workedExample();
