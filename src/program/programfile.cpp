@@ -64,10 +64,13 @@ LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& promp
     return loadProgramText(doc, bytes, ProgramOrigin::File, settings, prompter);
 }
 
-LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, ProgramOrigin origin, Settings& settings,
-                           Prompter& prompter)
+namespace {
+
+// Loads the text; a text that was read is redrawn with the origin's message and row 1 selected.
+LoadResult loadText(ProgramDocument& doc, const QString& text, ProgramOrigin origin, Settings& settings,
+                    Prompter& prompter)
 {
-    const LoadResult result = LoadSourceCode(doc, QString::fromLatin1(bytes), origin, settings, prompter);
+    const LoadResult result = LoadSourceCode(doc, text, origin, settings, prompter);
     if (result.status == LoadResult::Refused)
         return result;
     doc.UpdateGrid(origin == ProgramOrigin::File ? QStringLiteral("Loading") : QStringLiteral("Uploading"));
@@ -75,9 +78,22 @@ LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, Progra
     return result;
 }
 
+}  // namespace
+
+LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, ProgramOrigin origin, Settings& settings,
+                           Prompter& prompter)
+{
+    return loadText(doc, QString::fromLatin1(bytes), origin, settings, prompter);
+}
+
 LoadResult LoadProgram(ProgramDocument& doc, const QByteArray& reply, Settings& settings, Prompter& prompter)
 {
     return loadProgramText(doc, reply, ProgramOrigin::Controller, settings, prompter);
+}
+
+LoadResult LoadProgram(ProgramDocument& doc, const QString& reply, Settings& settings, Prompter& prompter)
+{
+    return loadText(doc, reply, ProgramOrigin::Controller, settings, prompter);
 }
 
 }  // namespace kelvanta

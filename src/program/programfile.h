@@ -35,7 +35,9 @@ LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& promp
 LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, ProgramOrigin origin, Settings& settings,
                            Prompter& prompter);
 
-// Fills the document from the controller's reply to the program listing request.
+// Fills the document from the controller's reply to the program listing request (as bytes, or
+// as the text they decode to one character a byte).
 LoadResult LoadProgram(ProgramDocument& doc, const QByteArray& reply, Settings& settings, Prompter& prompter);
+LoadResult LoadProgram(ProgramDocument& doc, const QString& reply, Settings& settings, Prompter& prompter);
 
 }  // namespace kelvanta

@@ -153,4 +153,9 @@ TEST_F(FileTest, UploadedReplyLoadsWithItsOwnGridMessage)
     EXPECT_EQ(redraws, QStringList{"Uploading"});
     EXPECT_EQ(opened.NumofSelRows, 1);
     EXPECT_EQ(opened.CurrentRow, 1);
+    // The reply as text loads the same; a busy controller leaves the window as it is.
+    EXPECT_EQ(LoadProgram(opened, QString("ST\rEN\r"), settings, openPrompter).rows, 1);
+    EXPECT_EQ(LoadProgram(opened, QString("Prg running"), settings, openPrompter).status, LoadResult::Refused);
+    EXPECT_EQ(opened.Lines[1].command, "ST");
+    EXPECT_EQ(redraws, (QStringList{"Uploading", "Uploading"}));
 }
