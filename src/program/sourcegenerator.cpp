@@ -137,8 +137,15 @@ private:
         const bool call = is(l.Condition2, "Call");
         if (l.condition.size() == 16) {
             QString bits = l.condition;
-            if (!l.JumpProgram)
-                bits = bits.left(8) + Get8Binary(mappedLine(BinToDec(bits.right(8))));
+            if (!l.JumpProgram) {
+                // The target row is LineNum, which inserting and deleting rows keep up to date.
+                const int line = mappedLine(number(l.LineNum));
+                if (line > 255)
+                    throw SourceError(QStringLiteral("the jump's target line %1 lies beyond line 255, the last "
+                                                     "a comparison jump can name")
+                                          .arg(line));
+                bits = bits.left(8) + Get8Binary(line);
+            }
             qint32 word = BinToDec(bits);
             if (l.JumpProgram && call) {
                 // The call marker takes the three top bits (a "3" in the third place counts

@@ -191,6 +191,34 @@ TEST_F(SourceTest, ComparisonCallKeepsItsWordWhenTheMarkerIsAlreadySet)
     EXPECT_EQ(shown(text()), "GT80057305\\8006|EN|");
 }
 
+TEST_F(SourceTest, ComparisonJumpFollowsItsTargetRowAndStopsAtLine255)
+{
+    put(1, {.command = "ST"});
+    put(2, {.command = "ST"});
+    put(3, {.command = "GT", .Setting = "8005h", .LineNum = 2, .condition = "0000001100000010",
+            .Condition2 = "Goto", .VariableUsed = "8006h"});
+    doc.SelectRow(1);
+    doc.InsertRows();  // the jump now names row 3; its bits still say row 2
+    EXPECT_EQ(shown(text()), "NO\\0|ST|ST|GT80050302\\8006|EN|");
+
+    // 63 moves of four lines, then five stops: row 67 is line 255, row 68 line 256.
+    doc.ClearProgram();
+    for (int r = 1; r <= 63; ++r)
+        put(r, {.command = "FL", .Data = 1.0, .Setting = "0", .Speed = 1.0, .AccelTime = 1, .Deceltime = 1,
+                .Setting2 = 0});
+    for (int r = 64; r <= 68; ++r)
+        put(r, {.command = "ST"});
+    put(69, {.command = "GT", .Setting = "8005h", .LineNum = 68, .condition = "0000001100000000",
+             .VariableUsed = "8006h"});
+    put(70, {.command = "GT", .Setting = "8005h", .LineNum = 67, .condition = "0000001100000000",
+             .VariableUsed = "8006h"});
+    prompter.answer(Answer::Yes);
+    const QStringList lines = controllerLines(text());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains("beyond line 255"));
+    EXPECT_EQ(lines.at(lines.size() - 2), "GT800503FF\\8006");
+}
+
 TEST_F(SourceTest, UnknownCommandKeptWithYesWritesNothingAndMovesNoJump)
 {
     put(1, {.command = "XX"});
