@@ -409,3 +409,15 @@ TEST_F(LoadTest, ComparisonJumpAfterACallIsNoCall)
     EXPECT_TRUE(row(2).JumpProgram);
     EXPECT_EQ(shown(regenerated()), "GT3005|GT80051305\\8006|EN|");
 }
+
+TEST_F(LoadTest, JumpToAnEmptyRowAfterTheLastCommandStillEndsTheProgramOnReload)
+{
+    put(1, {.command = "GT", .LineNum = 6, .Condition2 = "Goto"});
+    put(2, {.command = "ST"});
+    const QString original = text();
+    EXPECT_TRUE(original.startsWith(cr("GT0002|ST|EN"))) << original.toStdString();
+    ASSERT_EQ(load(original).status, LoadResult::Loaded);
+    EXPECT_EQ(row(1).command, "GT");
+    EXPECT_EQ(row(1).LineNum.toDouble(), 3) << "the row after the last command, not row 0";
+    EXPECT_EQ(shown(regenerated()), shown(original));
+}
