@@ -1,0 +1,198 @@
+#include "link/programtransfer.h"
+
+#include "link/statuspoll.h"
+
+namespace kelvanta {
+
+namespace {
+constexpr int AfterLoadPauseMs = 500;
+constexpr double ListingTimeoutSeconds = 4.0;
+
+bool isDemo(int location) { return location >= 10 && location <= 12; }
+bool isStored(int location) { return location >= 0 && location <= 9; }
+}  // namespace
+
+QString downloadFrame(const QString& source)
+{
+    return QStringLiteral("L\r") + source + QChar(3);
+}
+
+bool DownloadProgram(Link& link, const QString& source, int location)
+{
+    Prompter& prompter = link.prompter();
+    if (source.isEmpty()) {
+        prompter.status(
+            QStringLiteral("Program could not be downloaded. Use the Check Syntax function to identify the problem."),
+            StatusKind::Error);
+        return false;
+    }
+    if (!isStored(location) && !isDemo(location) && location != RamLocation) {
+        link.CommErrorText = QStringLiteral("There is no program location %1.").arg(location);
+        link.ReportCommandFailure();
+        link.setStatusPoll(true);
+        return false;
+    }
+    if (link.hooks.progress)
+        link.hooks.progress(0, source.size());
+    if (!link.SendCommand(downloadFrame(source))) {
+        link.ReportCommandFailure();
+        link.setStatusPoll(true);
+        return false;
+    }
+    if (link.hooks.progress)
+        link.hooks.progress(source.size(), source.size());
+    link.clock().sleepMs(AfterLoadPauseMs);
+    link.EmptyInputBuffer();
+
+    QString message;
+    if (location == RamLocation) {
+        message = QStringLiteral("Program has been successfully downloaded to controller RAM.");
+    } else {
+        const bool demo = isDemo(location);
+        const int n = demo ? location - 10 : location;
+        const QString store = (demo ? QStringLiteral("C") : QStringLiteral("J")) + QString::number(n);
+        // The program is only stored once the controller has acknowledged the store command.
+        if (!link.SendCommand(store) || !link.ReceiveResponse()) {
+            link.ReportCommandFailure();
+            link.setStatusPoll(true);
+            return false;
+        }
+        message = demo ? QStringLiteral("Program has been successfully downloaded to controller location Demo Program ")
+                       : QStringLiteral("Program has been successfully downloaded to controller location Program ");
+        message += QString::number(n);
+    }
+    prompter.status(message, StatusKind::Info);
+    link.setStatusPoll(true);
+    return true;
+}
+
+UploadedProgram UploadProgram(Link& link, int location)
+{
+    UploadedProgram out;
+    bool sent = false;
+    if (location == RamLocation) {
+        sent = link.SendCommand(QStringLiteral("l"));
+        out.title = QStringLiteral("Program in controller RAM");
+    } else if (isDemo(location) || isStored(location)) {
+        const bool demo = isDemo(location);
+        const int n = demo ? location - 10 : location;
+        sent = link.SendCommand((demo ? QStringLiteral("c") : QStringLiteral("j")) + QString::number(n));
+        if (sent) {
+            link.ReceiveResponse();
+            sent = link.SendCommand(QStringLiteral("l"));
+        }
+        out.title = (demo ? QStringLiteral("Uploaded Demo Program #") : QStringLiteral("Uploaded Program #"))
+                    + QString::number(n);
+    } else {
+        link.CommErrorText = QStringLiteral("There is no program location %1.").arg(location);
+    }
+    if (sent) {
+        out.text = link.ReadReply(ListingTimeoutSeconds);
+        // No listing at all is a failed upload, not an empty program.
+        out.ok = !out.text.isEmpty();
+        if (!out.ok)
+            link.CommErrorText = QStringLiteral("The controller did not send the program listing within 4 seconds.");
+    }
+    if (!out.ok)
+        link.ReportCommandFailure();
+    link.setStatusPoll(true);
+    return out;
+}
+
+bool RunProgram(Link& link, int location)
+{
+    if (location == NoLocation || !link.PortConnected)
+        return false;
+    bool ok = link.WriteCommand(QStringLiteral("s"));
+    link.ReceiveResponse();
+    if (location != RamLocation) {
+        ok = link.WriteCommand(QStringLiteral("j") + QString::number(location)) && ok;
+        link.ReceiveResponse();
+    }
+    ok = link.WriteCommand(QStringLiteral("r")) && ok;
+    link.ReceiveResponse();
+    return ok;
+}
+
+bool StopProgram(Link& link)
+{
+    bool ok = link.WriteCommand(QStringLiteral("q"));
+    link.ReceiveResponse();
+    ok = link.WriteCommand(QStringLiteral("X")) && ok;
+    link.ReceiveResponse();
+    return ok;
+}
+
+bool IsProgramRunning(Link& link)
+{
+    if (!link.WriteCommand(QStringLiteral("dR")))
+        return false;
+    return statusWordBit(link.ReadReply(), 3);
+}
+
+int DownloadCommand(Link& link, const DownloadSteps& steps)
+{
+    if (!link.PortConnected) {
+        link.ReportCommandFailure();
+        return NoLocation;
+    }
+    link.setStatusPoll(false);
+    if (IsProgramRunning(link))
+        link.SendCommand(QStringLiteral("x"));
+    if (!steps.checkSyntax || !steps.checkSyntax()) {
+        link.prompter().status(QStringLiteral("The program you are trying to download has errors."),
+                               StatusKind::Exclamation);
+        link.setStatusPoll(true);
+        return NoLocation;
+    }
+    const int location = steps.chooseLocation ? steps.chooseLocation() : NoLocation;
+    if (location == NoLocation) {
+        link.setStatusPoll(true);
+        return NoLocation;
+    }
+    const QString source = steps.sourceCode ? steps.sourceCode() : QString();
+    return DownloadProgram(link, source, location) ? location : NoLocation;
+}
+
+UploadedProgram UploadCommand(Link& link, const UploadSteps& steps)
+{
+    link.setStatusPoll(false);
+    UploadedProgram out;
+    if (!link.PortConnected) {
+        link.ReportCommandFailure();
+    } else {
+        StopProgram(link);
+        const int location = steps.chooseLocation ? steps.chooseLocation() : NoLocation;
+        if (location != NoLocation)
+            out = UploadProgram(link, location);
+    }
+    link.setStatusPoll(true);
+    return out;
+}
+
+int RunCommand(Link& link, const RunSteps& steps)
+{
+    int location = NoLocation;
+    bool downloadFirst = false;
+    if (!steps.sourceUpToDate)
+        downloadFirst = link.prompter().message(QStringLiteral("Do you want to download the current program first"),
+                                                Icon::Question, Buttons::YesNo) == Answer::Yes;
+    if (downloadFirst)
+        location = steps.download ? steps.download() : NoLocation;
+    else
+        location = steps.chooseLocation ? steps.chooseLocation() : NoLocation;
+    if (location == NoLocation || !link.PortConnected)
+        return NoLocation;
+    return RunProgram(link, location) ? location : NoLocation;
+}
+
+bool StopCommand(Link& link)
+{
+    if (StopProgram(link))
+        return true;
+    link.prompter().message(QStringLiteral("The program could not be stopped. You can try to reset the controller power."),
+                            Icon::Critical);
+    return false;
+}
+
+}  // namespace kelvanta
