@@ -1,8 +1,8 @@
 // The serial device port on a pseudo-terminal: the test holds the controller's end.
 #include "link/serialdeviceport.h"
+#include "support/qt_application.h"
 #include "support/qt_printers.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -14,24 +14,6 @@
 using namespace kelvanta;
 
 namespace {
-
-// QSerialPort wants an application object on the thread that opens it.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "link_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_app;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 class Pty {
 public:
