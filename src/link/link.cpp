@@ -10,6 +10,7 @@ constexpr int AcknowledgeMs = 1000;
 constexpr int EmptyInputMs = 100;
 constexpr qint64 LongDataLimitMs = 150000;
 constexpr int LongDataPassMs = 20;
+constexpr qsizetype WritePiece = 256;
 }  // namespace
 
 QString displayCommand(const QString& command)
@@ -86,7 +87,18 @@ bool Link::WriteCommand(const QString& text)
         fail(QStringLiteral("The command \"%1\" could not be sent: no port is open.").arg(displayCommand(text)));
         return false;
     }
-    if (!p->write(text.toLatin1() + '\r')) {
+    const QByteArray bytes = text.toLatin1() + '\r';
+    bool written = true;
+    if (bytes.size() <= WritePiece) {
+        written = p->write(bytes);
+    } else {
+        for (qsizetype at = 0; written && at < bytes.size(); at += WritePiece) {
+            written = p->write(bytes.mid(at, WritePiece));
+            if (written && hooks.progress)
+                hooks.progress(qMin<qint64>(at + WritePiece, bytes.size()), bytes.size());
+        }
+    }
+    if (!written) {
         QString why = p->errorText();
         fail(QStringLiteral("The command \"%1\" could not be sent on %2%3.")
                  .arg(displayCommand(text), p->name(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
@@ -108,10 +120,11 @@ bool Link::SendCommand(const QString& text)
     return WriteCommand(text);
 }
 
-QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort)
+QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput)
 {
     for (int reads = 0; reads < MaxBannerReads; ++reads) {
-        const QByteArray raw = collectReply(port, m_clock, timeoutMs, abort);
+        const QByteArray raw = collectReply(port, m_clock, timeoutMs, abort, fromLastInput);
+        LastRawReply = raw;
         const NormalisedReply r = normaliseReply(raw);
         if (!r.banner)
             return r.text;
@@ -121,8 +134,13 @@ QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>*
     return {};
 }
 
-QString Link::ReadReply(double timeoutSeconds)
+QString Link::ReadReply(double timeoutSeconds) { return readReply(timeoutSeconds, false); }
+
+QString Link::ReadListing(double timeoutSeconds) { return readReply(timeoutSeconds, true); }
+
+QString Link::readReply(double timeoutSeconds, bool fromLastInput)
 {
+    LastRawReply.clear();
     Port* p = currentPort();
     if (!p) {
         if (CommErrorText.isEmpty())
@@ -130,7 +148,7 @@ QString Link::ReadReply(double timeoutSeconds)
         return {};
     }
     const int timeoutMs = static_cast<int>(timeoutSeconds * 1000.0);
-    const QString reply = readNormalised(*p, timeoutMs, nullptr);
+    const QString reply = readNormalised(*p, timeoutMs, nullptr, fromLastInput);
     if (reply.isEmpty() && CommErrorText.isEmpty())
         fail(QStringLiteral("The controller did not answer \"%1\" on %2 within %3 seconds.")
                  .arg(displayCommand(m_lastCommand), p->name(), QString::number(timeoutSeconds)));

@@ -77,13 +77,19 @@ public:
     // ---- Exchanges -----------------------------------------------------------------------
     bool OpenPort(int entry);
     void ClosePort();
-    // Writes the text and a carriage return. Refused while LinkHalted.
+    // Writes the text and a carriage return. Refused while LinkHalted. A long text (a program)
+    // goes out in pieces, with the progress hook following it.
     bool WriteCommand(const QString& text);
     // The send of user actions: asks for a port first when none is chosen, and sends only
     // while the controller is connected.
     bool SendCommand(const QString& text);
     // The reply to the last command, normalised; empty when there was none.
     QString ReadReply(double timeoutSeconds = 2.0);
+    // A program listing: like ReadReply, but the time-out counts from the last character
+    // received, so a long listing that keeps coming is read to its end.
+    QString ReadListing(double timeoutSeconds);
+    // What the last ReadReply or ReadListing collected, before normalising.
+    QByteArray LastRawReply;
     // Waits up to 1 second for the prompt alone; true when it came.
     bool ReceiveResponse();
     // Waits 100 ms, then discards whatever input is waiting.
@@ -119,7 +125,8 @@ public:
     QList<ProbeResult> probeAll(const QList<int>& entries, bool readIdentity, bool stopAtFirst);
 
 private:
-    QString readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort);
+    QString readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput = false);
+    QString readReply(double timeoutSeconds, bool fromLastInput);
     void fail(const QString& why);
     // The entry number that answered first in list order, or 0 (also when cancelled).
     int scanForController(const QString& label);

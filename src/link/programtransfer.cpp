@@ -32,15 +32,11 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         link.setStatusPoll(true);
         return false;
     }
-    if (link.hooks.progress)
-        link.hooks.progress(0, source.size());
     if (!link.SendCommand(downloadFrame(source))) {
         link.ReportCommandFailure();
         link.setStatusPoll(true);
         return false;
     }
-    if (link.hooks.progress)
-        link.hooks.progress(source.size(), source.size());
     link.clock().sleepMs(AfterLoadPauseMs);
     link.EmptyInputBuffer();
 
@@ -87,11 +83,11 @@ UploadedProgram UploadProgram(Link& link, int location)
         link.CommErrorText = QStringLiteral("There is no program location %1.").arg(location);
     }
     if (sent) {
-        out.text = link.ReadReply(ListingTimeoutSeconds);
+        out.text = link.ReadListing(ListingTimeoutSeconds);
         // No listing at all is a failed upload, not an empty program.
         out.ok = !out.text.isEmpty();
         if (!out.ok)
-            link.CommErrorText = QStringLiteral("The controller did not send the program listing within 4 seconds.");
+            link.CommErrorText = QStringLiteral("The controller did not send a complete program listing.");
     }
     if (!out.ok)
         link.ReportCommandFailure();

@@ -2,15 +2,17 @@
 
 namespace kelvanta {
 
-QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort)
+QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput)
 {
-    const qint64 start = clock.nowMs();
+    qint64 start = clock.nowMs();
     QByteArray got;
     for (;;) {
         if (port.bytesWaiting() > 0) {
             got += port.readAll();
             if (got.endsWith(Prompt))
                 break;
+            if (fromLastInput)
+                start = clock.nowMs();
         }
         const qint64 elapsed = clock.nowMs() - start;
         if (elapsed > timeoutMs || !port.isOpen())

@@ -15,8 +15,11 @@ namespace kelvanta {
 inline constexpr char Prompt[] = "\n>";
 
 // Collects input until the collected text ends with the prompt or more than timeoutMs have
-// passed. `abort`, when given, ends the wait early (checked at least every 100 ms).
-QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort = nullptr);
+// passed. `abort`, when given, ends the wait early (checked at least every 100 ms). With
+// `fromLastInput` the time-out counts from the last character received instead of the start,
+// so a long transfer that keeps coming is not cut off.
+QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort = nullptr,
+                        bool fromLastInput = false);
 
 struct NormalisedReply {
     QString text;

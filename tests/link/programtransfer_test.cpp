@@ -101,7 +101,7 @@ TEST_F(Transfer, UploadWithoutListingFails)
     const UploadedProgram up = UploadProgram(link, RamLocation);
     EXPECT_FALSE(up.ok);
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages[0].text.contains("program listing"));
+    EXPECT_TRUE(prompter.messages[0].text.contains("complete program listing"));
     EXPECT_TRUE(link.StatusPollRunning);
 }
 
@@ -231,4 +231,31 @@ TEST_F(Transfer, StatusPollTick)
     EXPECT_EQ(r.state, RunState::Offline);
     EXPECT_TRUE(link.LinkHalted);
     EXPECT_FALSE(link.WriteCommand("dR"));
+}
+
+TEST_F(Transfer, LongListingThatKeepsComingIsReadToItsEnd)
+{
+    QByteArray listing = "\n";
+    for (int i = 0; i < 400; ++i)
+        listing += "MA00001000\r";
+    listing += "EN\r\n>";
+    port->setReplyTiming(0, 16, 16);  // about 5 seconds on the line
+    port->answer("l", listing);
+    const UploadedProgram up = UploadProgram(link, RamLocation);
+    EXPECT_TRUE(up.ok);
+    EXPECT_EQ(up.text.size(), listing.size() - 2);
+    EXPECT_GT(clock.nowMs(), 4000);
+}
+
+TEST_F(Transfer, LongDownloadReportsProgress)
+{
+    QList<qint64> done;
+    link.hooks.progress = [&](qint64 d, qint64 total) {
+        done << d;
+        EXPECT_EQ(total, 2 + 2000 + 2);
+    };
+    EXPECT_TRUE(DownloadProgram(link, QString(2000, QLatin1Char('A')), RamLocation));
+    EXPECT_GT(done.size(), 5);
+    EXPECT_EQ(done.last(), 2 + 2000 + 2);
+    EXPECT_EQ(port->loads.first().size(), 2000);
 }
