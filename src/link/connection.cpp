@@ -23,7 +23,7 @@ const QString PowerCycleHint = QStringLiteral(
 
 std::optional<FirmwareVersionNumbers> parseFirmwareVersion(const QString& identity)
 {
-    static const QRegularExpression ver(QStringLiteral("Ver\\s*(\\d+)\\.(\\d+)"));
+    static const QRegularExpression ver(QStringLiteral("Ver\\s*(\\d+)\\.(\\d{1,2})"));
     const QRegularExpressionMatch m = ver.match(identity);
     if (!m.hasMatch())
         return std::nullopt;

@@ -27,8 +27,9 @@ struct FirmwareVersionNumbers {
     friend bool operator==(const FirmwareVersionNumbers&, const FirmwareVersionNumbers&) = default;
 };
 
-// Reads "Ver x.yy" from the controller's identity: major x, minor yy (as written, so 1.25
-// gives 1 and 25). No value when the identity holds no version.
+// Reads "Ver x.yy" from the controller's identity: major x, minor the two digits yy (1.25
+// gives 1 and 25, 2.222 gives 2 and 22, 1.5 gives 1 and 5). No value when the identity holds
+// no version.
 std::optional<FirmwareVersionNumbers> parseFirmwareVersion(const QString& identity);
 
 // What the link asks of the windows. Every hook is optional.

@@ -99,14 +99,12 @@ bool RunProgram(Link& link, int location)
 {
     if (location == NoLocation || !link.PortConnected)
         return false;
-    bool ok = link.WriteCommand(QStringLiteral("s"));
-    link.ReceiveResponse();
-    if (location != RamLocation) {
-        ok = link.WriteCommand(QStringLiteral("j") + QString::number(location)) && ok;
-        link.ReceiveResponse();
-    }
-    ok = link.WriteCommand(QStringLiteral("r")) && ok;
-    link.ReceiveResponse();
+    // Each command is sent whatever became of the one before, as the controller expects the
+    // whole sequence; the run only counts as started when every one was acknowledged.
+    bool ok = link.WriteCommand(QStringLiteral("s")) && link.ReceiveResponse();
+    if (location != RamLocation)
+        ok = link.WriteCommand(QStringLiteral("j") + QString::number(location)) && link.ReceiveResponse() && ok;
+    ok = link.WriteCommand(QStringLiteral("r")) && link.ReceiveResponse() && ok;
     return ok;
 }
 

@@ -33,8 +33,8 @@ struct UploadedProgram {
 // Reads a program back from the location. Starts the status poll at the end.
 UploadedProgram UploadProgram(Link& link, int location);
 
-// "s", then "j" and the location unless it is the RAM, then "r", each acknowledged. Gives true
-// when every command was written.
+// "s", then "j" and the location unless it is the RAM, then "r", each awaiting its prompt.
+// Gives true when every command was written and acknowledged.
 bool RunProgram(Link& link, int location);
 // "q" then "X". Gives false when they could not be written.
 bool StopProgram(Link& link);

@@ -30,6 +30,8 @@ TEST_F(Connection, VersionIsReadOnceForBothUses)
         {"\nKelvanta Ver 1.24\r\n>", false, {1, 24}},
         {"\nKelvanta Ver 1.25\r\n>", true, {1, 25}},
         {"\nKelvanta Ver 2.00\r\n>", true, {2, 0}},
+        {"\nKelvanta Ver 2.222\r\n>", true, {2, 22}},
+        {"\nKelvanta Ver 1.5\r\n>", false, {1, 5}},
         {"\nKelvanta Ver 0.30\r\n>", false, {0, 30}},
         {"\nOther Controller Ver 1.10\r\n>", true, {9, 9}},  // not ours: left alone
         {"\nKelvanta Servo\r\n>", true, {9, 9}},             // no version: still online

@@ -113,6 +113,10 @@ TEST_F(Transfer, RunSequences)
     EXPECT_TRUE(RunProgram(link, 3));
     EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j3", "r"}));
     port->commands.clear();
+    port->answer("r", "");  // not acknowledged: not started, though every command went out
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j3", "r"}));
+    port->commands.clear();
     EXPECT_FALSE(RunProgram(link, NoLocation));
     link.SetOnlineStatus(false);
     EXPECT_FALSE(RunProgram(link, 3));
