@@ -16,7 +16,7 @@ protected:
     {
         port = &addFake("/dev/fake1");
         goOnline(*port);
-        for (const char* c : {"J3", "C1", "j3", "c2", "s", "r", "q", "X", "x"})
+        for (const char* c : {"J3", "C1", "j3", "j5", "c2", "s", "r", "q", "X", "x"})
             port->answer(c, Ack);
     }
     FakePort* port = nullptr;
