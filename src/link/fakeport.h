@@ -27,6 +27,8 @@ public:
     // Every command equal to `command` is answered with `reply`, once the one-off replies for
     // it are used up.
     void answer(const QByteArray& command, const QByteArray& reply);
+    // Drops the standing answer to `command`.
+    void forget(const QByteArray& command) { m_standing.remove(command); }
     // Asked for commands that neither the queue nor the standing answers cover.
     void setResponder(Responder responder) { m_responder = std::move(responder); }
     // Bytes that arrive on their own, `delayMs` from now.

@@ -8,6 +8,9 @@ namespace {
 constexpr int AfterLoadPauseMs = 500;
 constexpr double ListingTimeoutSeconds = 4.0;
 
+// Characters at 19200 baud, 10 bits each (start, 8 data, stop), rounded up to whole ms.
+qint64 wireTimeMs(qint64 characters) { return (characters * 10 * 1000 + 19199) / 19200; }
+
 bool isDemo(int location) { return location >= 10 && location <= 12; }
 bool isStored(int location) { return location >= 0 && location <= 9; }
 }  // namespace
@@ -32,12 +35,18 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         link.setStatusPoll(true);
         return false;
     }
-    if (!link.SendCommand(downloadFrame(source))) {
+    const QString frame = downloadFrame(source);
+    const qint64 started = link.clock().nowMs();
+    if (!link.SendCommand(frame)) {
         link.ReportCommandFailure();
         link.setStatusPoll(true);
         return false;
     }
-    link.clock().sleepMs(AfterLoadPauseMs);
+    // The pause counts from when the last character is on the line, not from when the port
+    // took the text: a long program is still on its way for a while, and its answer must not
+    // arrive after the input has been emptied, where it would pass for the store command's.
+    const qint64 stillOnLine = wireTimeMs(frame.size() + 1) - (link.clock().nowMs() - started);
+    link.clock().sleepMs(static_cast<int>(qMax<qint64>(0, stillOnLine)) + AfterLoadPauseMs);
     link.EmptyInputBuffer();
 
     QString message;

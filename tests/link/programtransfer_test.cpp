@@ -263,3 +263,19 @@ TEST_F(Transfer, LongDownloadReportsProgress)
     EXPECT_EQ(done.last(), 2 + 2000 + 2);
     EXPECT_EQ(port->loads.first().size(), 2000);
 }
+
+TEST_F(Transfer, StoreWaitsUntilALongProgramIsOnTheLine)
+{
+    qint64 storedAt = -1;
+    port->setResponder([&](const QByteArray& command) {
+        if (command == "J3")
+            storedAt = clock.nowMs();
+        return QByteArray("\r\n>");
+    });
+    port->forget("J3");
+    const QString program(1920 - 5, QLatin1Char('A'));  // 1920 characters on the line: 1000 ms
+    const qint64 start = clock.nowMs();
+    port->arrive("\n>", 1000 + 400);  // the controller's answer to the load, while still loading
+    EXPECT_TRUE(DownloadProgram(link, program, 3));
+    EXPECT_GE(storedAt - start, 1000 + 500 + 100);
+}
