@@ -180,6 +180,18 @@ TEST_F(Transfer, RunAfterAFailedDownloadRunsNothing)
     EXPECT_EQ(prompter.messages.size(), 2);  // up to date: no question
 }
 
+TEST_F(Transfer, OfflineCommandsSayWhy)
+{
+    link.SetOnlineStatus(false);
+    EXPECT_EQ(DownloadCommand(link, DownloadSteps{[] { return true; }, [] { return 3; }, [] { return Source; }}),
+              NoLocation);
+    EXPECT_FALSE(UploadCommand(link, UploadSteps{[] { return 3; }}).ok);
+    ASSERT_EQ(prompter.messages.size(), 2);
+    for (const auto& m : prompter.messages)
+        EXPECT_TRUE(m.text.startsWith("The controller is not connected (OFFLINE).")) << m.text.toStdString();
+    EXPECT_TRUE(port->written.isEmpty());
+}
+
 TEST_F(Transfer, UploadCommandStopsTheProgramAndHonoursCancel)
 {
     const UploadedProgram up = UploadCommand(link, UploadSteps{[] { return NoLocation; }});
