@@ -302,3 +302,18 @@ TEST(Programs, OutputsDuringMovesFollowTheMoveKind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Programs, ADownloadWithoutItsEndIsDroppedAfterFiveSeconds)
+{
+    SimDriver sim;
+    sim.download("ST\rEN\r");
+    sim.c.feed("L\rSO00010001\r");
+    EXPECT_EQ(sim.send("dk"), "");  // still taken as program text
+    sim.c.advance(5000);
+    EXPECT_EQ(sim.send("dk"), "\n SK=00001B17\r\n>");
+    EXPECT_EQ(sim.send("l"), "\nST\r\nEN\r\n>");
+}
+
+}  // namespace
