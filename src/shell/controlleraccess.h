@@ -1,0 +1,57 @@
+#pragma once
+// What the workspace asks of the controller. Every call returns at once: the exchange runs on
+// the controller thread, one operation at a time, and the callback runs on the
+// user-interface thread with the result. Questions and messages of an operation reach the
+// user through the prompter.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kelvanta {
+
+// What one status poll found.
+struct PollResult {
+    bool online = false;     // the link check answered
+    bool paused = false;     // "dx" reported a pause
+    bool executing = false;  // status bits 7, 5, 4 or 3
+    bool error = false;      // status bit 9
+    // Panel text: "Executing ", "Halted ", "Error ", "Paused" or "Halted".
+    QString runText() const;
+};
+
+class ControllerAccess {
+public:
+    virtual ~ControllerAccess() = default;
+
+    virtual bool PortConnected() const = 0;
+    virtual bool portChosen() const = 0;
+    // An operation is queued or running; timers skip their tick meanwhile.
+    virtual bool busy() const = 0;
+
+    virtual void startupScan(std::function<void(bool found)> done) = 0;
+    virtual void statusPoll(std::function<void(const PollResult&)> done) = 0;
+    virtual void checkLink(std::function<void(bool ok)> done) = 0;
+    virtual void isProgramRunning(std::function<void(bool running)> done) = 0;
+    // Writes a command and waits for the prompt ("x", "cs" ...).
+    virtual void sendCommand(const QString& command, std::function<void(bool ok)> done) = 0;
+    // Sends the program text to a location (0-9, 10-12 demo, 20 RAM) and reports the result
+    // in the status bar.
+    virtual void downloadProgram(const QString& source, int location, std::function<void(bool ok)> done) = 0;
+    // Reads a program back; the listing is what the controller sent (empty on failure).
+    virtual void uploadProgram(int location,
+                               std::function<void(bool ok, const QString& listing, const QString& title)> done) = 0;
+    // "s", then "j" and the location unless it is the RAM (20), then "r".
+    virtual void runProgram(int location, std::function<void()> done) = 0;
+    virtual void stopProgram(std::function<void(bool ok)> done) = 0;
+    // The terminal: writes the text as it stands, reads the reply (empty when none).
+    virtual void terminalExchange(const QString& command, std::function<void(const QString& reply)> done) = 0;
+    // "dz": the firmware identity, nothing when it could not be read.
+    virtual void firmwareVersion(std::function<void(std::optional<QString>)> done) = 0;
+    // Stops the status poll's use of the link and shows OFFLINE.
+    virtual void workOffline() = 0;
+    // The warning box of a command that could not be written.
+    virtual void reportCommandFailure() = 0;
+};
+
+}  // namespace kelvanta

@@ -1,0 +1,56 @@
+#pragma once
+// The scripted tour: drives the main window through a typical session without a display and
+// writes a picture of the window at every step, and the printed listing, into a folder.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace kelvanta {
+
+class MainWindow;
+
+class Tour : public QObject {
+    Q_OBJECT
+public:
+    // examplesFolder: where the example programs lie.
+    Tour(MainWindow& window, QString outputFolder, QString examplesFolder);
+    // Runs every step; calls back with the exit code when it is over.
+    void start(std::function<void(int)> finished);
+
+    // The whole screen as the user would see it: the main window with every dialog, menu and
+    // message box over it.
+    static QImage snapshot(MainWindow& window);
+
+private:
+    struct Step {
+        QString name;                  // the picture's name ("" for none)
+        std::function<void()> action;  // may open modal windows (handled by `expect`)
+        std::function<bool()> ready;   // waited for before the picture is taken
+        int settleMs = 300;
+    };
+    struct Modal {
+        QString name;                       // picture of the modal window ("" for none)
+        std::function<void(QWidget*)> act;  // what the user does in it
+    };
+    void expect(QString name, std::function<void(QWidget*)> act);
+    void add(QString name, std::function<void()> action, std::function<bool()> ready = {}, int settleMs = 300);
+    void next();
+    void shoot(const QString& name);
+    void handleModal();
+    QString examplePath() const;
+
+    MainWindow& m_window;
+    QString m_out;
+    QString m_examples;
+    QList<Step> m_steps;
+    int m_index = 0;
+    int m_shots = 0;
+    std::function<void(int)> m_finished;
+    QList<Modal> m_modals;
+    QWidget* m_lastModal = nullptr;
+    int m_failures = 0;
+    bool m_busyOp = false;
+};
+
+}  // namespace kelvanta
