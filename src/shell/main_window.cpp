@@ -65,7 +65,7 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
         try {
             fn();
         } catch (const std::exception& e) {
-            m_prompter.message(QStringLiteral("An unexpected error occurred: ") + describeError(e), Icon::Critical,
+            prompter().message(QStringLiteral("An unexpected error occurred: ") + describeError(e), Icon::Critical,
                                Buttons::OK, QStringLiteral("Error"));
         }
     };
@@ -268,15 +268,15 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::ViewSource], &QAction::triggered, this, &MainWindow::viewSourceCode);
     connect(m_actions[MenuItem::ViewVariables], &QAction::triggered, this, [this] {
         if (!m_controller || !m_controller->PortConnected()) {
-            m_prompter.message(QStringLiteral("Not Available Offline"));
+            prompter().message(QStringLiteral("Not Available Offline"));
             return;
         }
-        m_prompter.message(QStringLiteral("The variables window is not part of this build yet."), Icon::Information);
+        prompter().message(QStringLiteral("The variables window is not part of this build yet."), Icon::Information);
     });
     connect(m_actions[MenuItem::ShowTooltips], &QAction::toggled, this, [this](bool on) { m_tooltips = on; });
     connect(m_actions[MenuItem::Terminal], &QAction::triggered, this, &MainWindow::terminalWindow);
     connect(m_actions[MenuItem::AdvancedSettings], &QAction::triggered, this, [this] {
-        m_prompter.message(QStringLiteral("The Advanced Settings window is not part of this build yet; the 1 in. "
+        prompter().message(QStringLiteral("The Advanced Settings window is not part of this build yet; the 1 in. "
                                           "bore is in use."),
                            Icon::Information);
     });
@@ -358,7 +358,7 @@ void MainWindow::updateWindowMenu()
         a->setChecked(w == m_mdi->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, p = QPointer<QMdiSubWindow>(w)] {
             if (p)
-                m_mdi->setActiveSubWindow(p);
+                activate(p.data());
         });
     }
 }
@@ -532,19 +532,19 @@ void MainWindow::btnFunction_Click(int index)
             if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty())
                 m_errorLogSub->show();
             if (m_lastProgramWindow && subWindowOf(m_lastProgramWindow))
-                m_mdi->setActiveSubWindow(subWindowOf(m_lastProgramWindow));
+                activate(subWindowOf(m_lastProgramWindow));
             else if (!programWindows().isEmpty())
-                m_mdi->setActiveSubWindow(subWindowOf(programWindows().constLast()));
+                activate(subWindowOf(programWindows().constLast()));
             else
                 NewProgramWindow();
         } else if (QMdiSubWindow* s = placeholderFor(index)) {
             s->show();
-            m_mdi->setActiveSubWindow(s);
+            activate(s);
         }
         m_activeFunction = static_cast<qint16>(index);
         UpdateMenus();
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Error in btnFunction_click: ") + describeError(e));
+        prompter().message(QStringLiteral("Error in btnFunction_click: ") + describeError(e));
     }
     setEnabled(true);
 }
@@ -552,7 +552,7 @@ void MainWindow::btnFunction_Click(int index)
 void MainWindow::UpdateMenus()
 {
     if (!applyMenuTable(m_activeFunction, m_menuStates)) {
-        m_prompter.message(QStringLiteral("item not found to update menus"));
+        prompter().message(QStringLiteral("item not found to update menus"));
         return;
     }
     applyMenuStates();
@@ -582,7 +582,7 @@ void MainWindow::UpdateToolbar()
 void MainWindow::toolbarClick(const QString& key)
 {
     if (m_activeFunction == 2 && keyNeedsProgramWindow(key) && !ActiveProgramWindow()) {
-        m_prompter.message(QStringLiteral("Please, select a program window to execute this function"),
+        prompter().message(QStringLiteral("Please, select a program window to execute this function"),
                            Icon::Exclamation, Buttons::OK, QStringLiteral("No program window selected"));
         return;
     }
@@ -614,7 +614,7 @@ void MainWindow::toolbarClick(const QString& key)
     else if (key == QLatin1String("stop"))
         stop();
     else if (key != QLatin1String("help"))
-        m_prompter.message(QStringLiteral("other"));
+        prompter().message(QStringLiteral("other"));
 }
 
 // ---------------------------------------------------------------- program windows
@@ -634,7 +634,7 @@ ProgramWindow* MainWindow::NewProgramWindow()
         const QSize area = m_mdi->viewport()->size();
         sub->resize(qMin(760, qMax(480, area.width() - 40)), qMin(520, qMax(300, area.height() - 40)));
         sub->show();
-        m_mdi->setActiveSubWindow(sub);
+        activate(sub);
         for (MenuItem item : {MenuItem::Save, MenuItem::SaveAs, MenuItem::Print, MenuItem::EditLine, MenuItem::Cut,
                               MenuItem::Copy, MenuItem::Paste, MenuItem::Clear, MenuItem::Insert, MenuItem::Delete,
                               MenuItem::CheckSyntax, MenuItem::ViewSource, MenuItem::Download})
@@ -642,11 +642,11 @@ ProgramWindow* MainWindow::NewProgramWindow()
         applyMenuStates();
         return w;
     } catch (const std::bad_alloc&) {
-        m_prompter.message(QStringLiteral("Out of memory!\r\rPlease, close one or more program windows before opening "
+        prompter().message(QStringLiteral("Out of memory!\r\rPlease, close one or more program windows before opening "
                                           "new ones"),
                            Icon::Critical, Buttons::OK, QStringLiteral("Out of Memory"));
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Unexpected error: ") + describeError(e), Icon::Critical, Buttons::OK,
+        prompter().message(QStringLiteral("Unexpected error: ") + describeError(e), Icon::Critical, Buttons::OK,
                            QStringLiteral("Error"));
     }
     return nullptr;
@@ -662,7 +662,7 @@ QMdiSubWindow* MainWindow::subWindowOf(QWidget* w) const
 
 ProgramWindow* MainWindow::ActiveProgramWindow() const
 {
-    QMdiSubWindow* s = m_mdi->currentSubWindow();
+    QMdiSubWindow* s = m_lastCurrent ? m_lastCurrent.data() : m_mdi->currentSubWindow();
     if (!s || !s->isVisible())
         return nullptr;
     return qobject_cast<ProgramWindow*>(s->widget());
@@ -678,6 +678,14 @@ QList<ProgramWindow*> MainWindow::programWindows() const
 }
 
 bool MainWindow::CheckIfPrgFrm() const { return !programWindows().isEmpty(); }
+
+void MainWindow::activate(QMdiSubWindow* window)
+{
+    if (!window)
+        return;
+    m_mdi->setActiveSubWindow(window);
+    onSubWindowActivated(window);
+}
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* window)
 {
@@ -729,7 +737,7 @@ void MainWindow::paletteClick(const QString& tag)
 {
     try {
         if (!ActiveProgramWindow()) {
-            if (m_prompter.message(QStringLiteral("Do you want to open a new program to insert this command?"),
+            if (prompter().message(QStringLiteral("Do you want to open a new program to insert this command?"),
                                    Icon::Information, Buttons::YesNo) != Answer::Yes)
                 return;
             NewProgramWindow();
@@ -752,7 +760,7 @@ void MainWindow::paletteClick(const QString& tag)
                 for (const PaletteCommand& c : paletteCommands())
                     if (c.tag == tag)
                         caption = c.caption.trimmed().replace(QLatin1String("&&"), QLatin1String("&"));
-                m_prompter.message(QStringLiteral("The \"") + caption +
+                prompter().message(QStringLiteral("The \"") + caption +
                                        QStringLiteral("\" editor is not part of this build yet. Programs opened "
                                                       "from files or uploaded from the controller can be edited "
                                                       "with the Edit menu."),
@@ -761,7 +769,7 @@ void MainWindow::paletteClick(const QString& tag)
             }
         }
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
+        prompter().message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
                            Icon::Exclamation);
         showCommandPalette(false);
     }
@@ -801,7 +809,7 @@ ProgramWindow* MainWindow::openProgramFile(const QString& path)
         return nullptr;
     w->doc().FileName = QFileInfo(path).absoluteFilePath();
     if (programServices().open) {
-        programServices().open(w->doc(), m_prompter);
+        programServices().open(w->doc(), prompter());
         w->setCaption(w->doc().FileName);
     }
     return w;
@@ -820,7 +828,7 @@ void MainWindow::fileSave()
         return;
     if (w->doc().FilePath.isEmpty())
         saveProgramAs(*w);
-    else if (programServices().save && programServices().save(w->doc(), m_prompter))
+    else if (programServices().save && programServices().save(w->doc(), prompter()))
         w->setCaption(w->doc().FileName);
 }
 
@@ -870,7 +878,7 @@ bool MainWindow::saveProgramTo(ProgramWindow& window, const QString& path)
     QDir::setCurrent(info.absolutePath());
     doc.FileName = info.absoluteFilePath();
     doc.FilePath = info.absolutePath();
-    if (!programServices().save || !programServices().save(doc, m_prompter))
+    if (!programServices().save || !programServices().save(doc, prompter()))
         return false;
     window.setCaption(doc.FileName);
     if (saveSettingsSnapshot && !SettingsFolder().isEmpty())
@@ -895,7 +903,7 @@ void MainWindow::filePrint()
         else
             ready(QString());
     };
-    PrintPrgDialog dialog(m_prompter, w->doc(), context, this);
+    PrintPrgDialog dialog(prompter(), w->doc(), context, this);
     dialog.firmwareLookup = print;
     execDialog(dialog);
 }
@@ -964,10 +972,10 @@ void MainWindow::checkSyntax()
     try {
         QStringList log;
         if (programServices().checkSyntax)
-            programServices().checkSyntax(w->doc(), 2, m_prompter, &log);
+            programServices().checkSyntax(w->doc(), 2, prompter(), &log);
         m_errorLog->addEntries(log);
     } catch (const std::exception& e) {
-        m_prompter.message(describeError(e));
+        prompter().message(describeError(e));
     }
     m_errorLogSub->show();
     // The log is shown beside the program, which stays the window commands act on.
@@ -975,7 +983,7 @@ void MainWindow::checkSyntax()
     m_errorLogSub->move(area.width() - m_errorLogSub->width() - 8, area.height() - m_errorLogSub->height() - 8);
     m_errorLogSub->raise();
     if (QMdiSubWindow* s = subWindowOf(w))
-        m_mdi->setActiveSubWindow(s);
+        activate(s);
     m_errorLogSub->raise();
 }
 
@@ -986,8 +994,8 @@ void MainWindow::viewSourceCode()
         return;
     QString text;
     if (programServices().sourceCode)
-        text = programServices().sourceCode(w->doc(), m_prompter);
-    ViewCodeDialog dialog(m_prompter, text, this);
+        text = programServices().sourceCode(w->doc(), prompter());
+    ViewCodeDialog dialog(prompter(), text, this);
     dialog.setWindowTitle(QStringLiteral("Source code for ") + w->caption());
     execDialog(dialog);
 }
@@ -1063,7 +1071,7 @@ void MainWindow::runStartupScan()
             startStatusPoll();
             pollNow();
         } else {
-            m_prompter.message(QStringLiteral("Could not detect port, make sure RS232 cable is properly connected to "
+            prompter().message(QStringLiteral("Could not detect port, make sure RS232 cable is properly connected to "
                                               "computer and controller\r\rFor some computers cycling power on the "
                                               "controller while the software is open and then selecting the com "
                                               "port will establish communication"),
@@ -1090,7 +1098,7 @@ void MainWindow::download()
         if (m_controller)
             m_controller->reportCommandFailure();
         else
-            m_prompter.message(QString(), Icon::Exclamation);
+            prompter().message(QString(), Icon::Exclamation);
         Q_EMIT operationFinished();
         return;
     }
@@ -1105,13 +1113,13 @@ void MainWindow::download()
             }
             bool ok = false;
             if (programServices().checkSyntax)
-                ok = programServices().checkSyntax(target->doc(), 1, m_prompter, nullptr);
+                ok = programServices().checkSyntax(target->doc(), 1, prompter(), nullptr);
             if (ok) {
                 PrgNumDialog dialog(PrgNumDialog::Download, LastProgramIndex, this);
                 dialog.transfer = [this, target](int location, std::function<void()> finished) {
                     QString source;
                     if (target && programServices().sourceCode)
-                        source = programServices().sourceCode(target->doc(), m_prompter);
+                        source = programServices().sourceCode(target->doc(), prompter());
                     if (source.isEmpty()) {
                         ShowStatus(QStringLiteral("Program could not be downloaded. Use the Check Syntax function to "
                                                   "identify the problem."),
@@ -1177,7 +1185,7 @@ void MainWindow::upload()
                     if (ProgramWindow* w = NewProgramWindow()) {
                         w->InitializeGrid();
                         if (programServices().load)
-                            programServices().load(w->doc(), listing, m_prompter);
+                            programServices().load(w->doc(), listing, prompter());
                         w->setCaption(title);
                         w->doc().FileName = title;
                         w->AdjustSize();
@@ -1211,7 +1219,7 @@ void MainWindow::run()
         choose();
         return;
     }
-    if (m_prompter.message(QStringLiteral("Do you want to download the current program first"), Icon::None,
+    if (prompter().message(QStringLiteral("Do you want to download the current program first"), Icon::None,
                            Buttons::YesNo) == Answer::No) {
         choose();
         return;
@@ -1249,14 +1257,14 @@ void MainWindow::stop()
     if (m_activeFunction != 2)
         return;
     if (!m_controller) {
-        m_prompter.message(QStringLiteral("The program could not be stopped. You can try to reset the controller "
+        prompter().message(QStringLiteral("The program could not be stopped. You can try to reset the controller "
                                           "power."),
                            Icon::Critical);
         return;
     }
     m_controller->stopProgram([this](bool ok) {
         if (!ok)
-            m_prompter.message(QStringLiteral("The program could not be stopped. You can try to reset the "
+            prompter().message(QStringLiteral("The program could not be stopped. You can try to reset the "
                                               "controller power."),
                                Icon::Critical);
         Q_EMIT operationFinished();
@@ -1266,7 +1274,7 @@ void MainWindow::stop()
 void MainWindow::about()
 {
     auto show = [this](const QString& firmwareLine) {
-        m_prompter.message(appInfo().AppTitle + QStringLiteral("\r") + firmwareLine +
+        prompter().message(appInfo().AppTitle + QStringLiteral("\r") + firmwareLine +
                                QStringLiteral("\r\rSetup, programming and diagnostics for the Kelvanta servo "
                                               "controller."),
                            Icon::Information, Buttons::OK, QStringLiteral("About"));
@@ -1314,7 +1322,7 @@ bool MainWindow::exitCheck()
         }
         return true;
     }
-    return m_prompter.message(QStringLiteral("Exit Kelvanta?"), Icon::Question, Buttons::YesNo) == Answer::Yes;
+    return prompter().message(QStringLiteral("Exit Kelvanta?"), Icon::Question, Buttons::YesNo) == Answer::Yes;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -97,7 +97,9 @@ public:
     int LastProgramIndex = 0;
 
     // ProgramWindowHost
-    Prompter& prompter() override { return m_prompter; }
+    Prompter& prompter() override { return m_testPrompter ? *m_testPrompter : m_prompter; }
+    // Tests answer the questions of the windows opened from here on.
+    void setPrompter(Prompter* prompter) { m_testPrompter = prompter; }
     QString appTitle() const override;
     bool saveProgramAs(ProgramWindow& window) override;
     QMenu* editMenu() override { return m_editMenu; }
@@ -146,6 +148,8 @@ private:
     void layOutForScreen();
     void applyMenuStates();
     void onSubWindowActivated(QMdiSubWindow* window);
+    // Makes a child window the one commands act on.
+    void activate(QMdiSubWindow* window);
     QMdiSubWindow* placeholderFor(int function);
     void afterPoll(const PollResult& r);
     void runStep(int location);
@@ -155,6 +159,7 @@ private:
 
     BuildOptions m_options;
     QtPrompter m_prompter;
+    Prompter* m_testPrompter = nullptr;
     std::shared_ptr<ControllerAccess> m_controller;
     QMdiArea* m_mdi = nullptr;
     StatusBarWidget* m_status = nullptr;
