@@ -1,2 +1,37 @@
 #pragma once
-// The command-line front end's commands live here.
+// kelvanta-cli: a table of subcommands, each a function over its own arguments and the two
+// output streams, so that every command runs the same from a shell and from a test.
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelvanta::cli {
+
+// Exit codes: 0 done (and, for "check", no errors), 1 the check found errors, 2 the command
+// could not do its work (bad option, unreadable file, stopped load).
+enum ExitCode { ExitOk = 0, ExitFindings = 1, ExitFailure = 2 };
+
+struct Streams {
+    QIODevice& out;
+    QIODevice& err;
+
+    void print(const QString& text) const { out.write(text.toUtf8()); }
+    void error(const QString& text) const { err.write(text.toUtf8()); }
+};
+
+struct Command {
+    QString name;
+    QString summary;  // one line, for the program's help
+    QString help;     // the command's own help text (usage, options)
+    int (*run)(const QStringList& args, const Streams& io);
+};
+
+// Every subcommand, in the order the help lists them.
+const QList<Command>& commands();
+
+// Runs the command line (without the program name); gives the exit code.
+int runCli(const QStringList& args, QIODevice& out, QIODevice& err);
+
+}  // namespace kelvanta::cli

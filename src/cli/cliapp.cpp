@@ -1,0 +1,70 @@
+#include "cli/cliapp.h"
+
+#include "cli/programcommands.h"
+
+namespace kelvanta::cli {
+
+const QList<Command>& commands()
+{
+    static const QList<Command> table = {
+        {QStringLiteral("source"), QStringLiteral("print the controller text of a program file"), sourceHelp(),
+         &sourceCommand},
+        {QStringLiteral("describe"), QStringLiteral("print the rows of a program file as sentences"),
+         describeHelp(), &describeCommand},
+        {QStringLiteral("check"), QStringLiteral("check the syntax of a program file"), checkHelp(),
+         &checkCommand},
+    };
+    return table;
+}
+
+namespace {
+
+QString programHelp()
+{
+    QString text = QStringLiteral("Usage: kelvanta-cli COMMAND [options] [arguments]\n\n"
+                                  "Tools for Kelvanta controller programs.\n\nCommands:\n");
+    for (const Command& c : commands())
+        text += QStringLiteral("  %1%2\n").arg(c.name, -10).arg(c.summary);
+    text += QStringLiteral("\n'kelvanta-cli COMMAND --help' describes a command and its options.\n");
+    return text;
+}
+
+const Command* find(const QString& name)
+{
+    for (const Command& c : commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
+{
+    const Streams io{out, err};
+    if (args.isEmpty()) {
+        io.error(programHelp());
+        return ExitFailure;
+    }
+    const QString& first = args.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        if (args.size() > 1) {
+            if (const Command* c = find(args[1])) {
+                io.print(c->help);
+                return ExitOk;
+            }
+            io.error(QStringLiteral("kelvanta-cli: unknown command \"%1\"\n").arg(args[1]));
+            return ExitFailure;
+        }
+        io.print(programHelp());
+        return ExitOk;
+    }
+    const Command* command = find(first);
+    if (!command) {
+        io.error(QStringLiteral("kelvanta-cli: unknown command \"%1\"\nTry 'kelvanta-cli --help'.\n").arg(first));
+        return ExitFailure;
+    }
+    return command->run(args.mid(1), io);
+}
+
+}  // namespace kelvanta::cli

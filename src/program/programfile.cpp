@@ -1,0 +1,99 @@
+#include "program/programfile.h"
+
+#include "link/prompter.h"
+#include "program/programdocument.h"
+#include "program/sourcegenerator.h"
+#include "setup/settings.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kelvanta {
+
+QByteArray programFileBytes(const QString& text) { return (text + QStringLiteral("\r\n")).toLatin1(); }
+
+bool Save(ProgramDocument& doc, const Settings& settings, Prompter& prompter)
+{
+    const GeneratedSource source = GetSourceCode(doc, settings, prompter);
+    if (!source.completed) {
+        prompter.status(QStringLiteral("File ") + doc.FileName + QStringLiteral(" was not saved"),
+                        StatusKind::Exclamation);
+        return false;
+    }
+    const QByteArray bytes = programFileBytes(source.text);
+    QSaveFile file(doc.FileName);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        prompter.message(QStringLiteral("Error while saving file: ") + why, Icon::Critical, Buttons::OKCancel,
+                         QStringLiteral("Error"));
+        prompter.status(QStringLiteral("Error saving file ") + doc.FileName, StatusKind::Error);
+        return false;
+    }
+    prompter.status(QStringLiteral("File ") + doc.FileName + QStringLiteral(" saved successfully"),
+                    StatusKind::Info);
+    doc.Saved = true;
+    return true;
+}
+
+LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& prompter)
+{
+    const QString title = QStringLiteral("Open Program");
+    QFile file(doc.FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompter.message(QStringLiteral("The file ") + doc.FileName + QStringLiteral(" could not be read: ") +
+                             file.errorString(),
+                         Icon::Exclamation, Buttons::OK, title);
+        return {};
+    }
+    if (file.size() >= MaxProgramFileSize) {
+        prompter.message(QStringLiteral("The file ") + doc.FileName +
+                             QStringLiteral(" is too large to be a program file. A program file is smaller than "
+                                            "32768 bytes."),
+                         Icon::Exclamation, Buttons::OK, title);
+        return {};
+    }
+    const QByteArray bytes = file.read(MaxProgramFileSize);
+    if (file.error() != QFileDevice::NoError) {
+        prompter.message(QStringLiteral("The file ") + doc.FileName + QStringLiteral(" could not be read: ") +
+                             file.errorString(),
+                         Icon::Exclamation, Buttons::OK, title);
+        return {};
+    }
+    return loadProgramText(doc, bytes, ProgramOrigin::File, settings, prompter);
+}
+
+namespace {
+
+// Loads the text; a text that was read is redrawn with the origin's message and row 1 selected.
+LoadResult loadText(ProgramDocument& doc, const QString& text, ProgramOrigin origin, Settings& settings,
+                    Prompter& prompter)
+{
+    const LoadResult result = LoadSourceCode(doc, text, origin, settings, prompter);
+    if (result.status == LoadResult::Refused)
+        return result;
+    doc.UpdateGrid(origin == ProgramOrigin::File ? QStringLiteral("Loading") : QStringLiteral("Uploading"));
+    doc.SelectRow(1);
+    return result;
+}
+
+}  // namespace
+
+LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, ProgramOrigin origin, Settings& settings,
+                           Prompter& prompter)
+{
+    return loadText(doc, QString::fromLatin1(bytes), origin, settings, prompter);
+}
+
+LoadResult LoadProgram(ProgramDocument& doc, const QByteArray& reply, Settings& settings, Prompter& prompter)
+{
+    return loadProgramText(doc, reply, ProgramOrigin::Controller, settings, prompter);
+}
+
+LoadResult LoadProgram(ProgramDocument& doc, const QString& reply, Settings& settings, Prompter& prompter)
+{
+    return loadText(doc, reply, ProgramOrigin::Controller, settings, prompter);
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,216 @@
+#include "sim/ptyserver.h"
+
+#include "sim/simulatedport.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kelvanta::sim {
+
+namespace {
+
+double steadyUs()
+{
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))); }
+
+constexpr double ByteUs = SimulatedPort::CharacterMicroseconds;
+
+}  // namespace
+
+PtyServer::PtyServer(SimulatedController& controller, bool paced) : m_controller(controller), m_paced(paced) {}
+
+PtyServer::~PtyServer()
+{
+    removeLink();
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+bool PtyServer::open(QString* error)
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0) {
+        *error = systemError("posix_openpt");
+        return false;
+    }
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        *error = systemError("grantpt/unlockpt");
+        return false;
+    }
+    const char* name = ptsname(m_master);
+    if (!name) {
+        *error = systemError("ptsname");
+        return false;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (m_slave < 0) {
+        *error = systemError("open");
+        return false;
+    }
+    // A raw line at 19200 baud: no echo, no line editing, no translation of line ends.
+    termios tio {};
+    if (tcgetattr(m_slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        cfsetispeed(&tio, B19200);
+        cfsetospeed(&tio, B19200);
+        tcsetattr(m_slave, TCSANOW, &tio);
+    }
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool PtyServer::createLink(const QString& path, QString* error)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        ::unlink(p.constData());
+    } else if (info.exists()) {
+        *error = QStringLiteral("%1 exists and is not a symbolic link; it is left alone").arg(path);
+        return false;
+    }
+    if (::symlink(QFile::encodeName(m_slavePath).constData(), p.constData()) != 0) {
+        *error = systemError("symlink");
+        return false;
+    }
+    m_linkPath = path;
+    return true;
+}
+
+void PtyServer::removeLink()
+{
+    if (m_linkPath.isEmpty())
+        return;
+    // Only our own link: if someone replaced it meanwhile, it stays.
+    const QFileInfo info(m_linkPath);
+    if (info.isSymLink() && info.symLinkTarget() == m_slavePath)
+        ::unlink(QFile::encodeName(m_linkPath).constData());
+    m_linkPath.clear();
+}
+
+bool PtyServer::flush(double nowUs)
+{
+    if (m_pending.isEmpty())
+        return true;
+    qint64 due = m_pending.size();
+    if (m_paced)
+        due = std::clamp<qint64>(static_cast<qint64>(std::floor((nowUs - m_pendingStartUs) / ByteUs)), 0, m_pending.size());
+    if (due <= 0)
+        return true;
+    const ssize_t n = ::write(m_master, m_pending.constData(), static_cast<size_t>(due));
+    if (n < 0)
+        return errno == EAGAIN || errno == EINTR || errno == EIO;
+    m_pending.remove(0, static_cast<int>(n));
+    m_pendingStartUs += static_cast<double>(n) * ByteUs;
+    return true;
+}
+
+void PtyServer::handleConsole(const QByteArray& raw)
+{
+    const QList<QByteArray> words = raw.trimmed().split(' ');
+    QTextStream out(stdout);
+    if (words.size() == 3 && words[0] == "input") {
+        m_controller.setInput(words[1].toInt(), words[2] == "closed");
+    } else if (words.size() == 2 && words[0] == "enable") {
+        m_controller.setEnabled(words[1] == "on");
+    } else if (words.size() == 2 && words[0] == "answer") {
+        if (!m_controller.answerPrompt(words[1].toDouble()))
+            out << "No prompt is waiting.\n";
+    } else if (words.size() == 1 && words[0] == "state") {
+        out << "position " << m_controller.actualPosition() << "  commanded " << m_controller.commandedPosition()
+            << "  status " << QString::number(m_controller.statusWord(), 16) << "  outputs "
+            << m_controller.outputs() << "\n";
+        if (m_controller.awaitingPrompt())
+            out << "prompt: " << m_controller.promptMessage() << "\n";
+    } else if (!raw.trimmed().isEmpty()) {
+        out << "Commands: input N open|closed, enable on|off, answer VALUE, state\n";
+    }
+    out.flush();
+}
+
+int PtyServer::run(int stopFd, int consoleFd)
+{
+    const double startUs = steadyUs();
+    char buffer[4096];
+    for (;;) {
+        const double now = steadyUs();
+        const qint64 deviceMs = static_cast<qint64>((now - startUs) / 1000.0);
+        if (deviceMs > m_controller.now())
+            m_controller.advance(deviceMs - m_controller.now());
+        const QByteArray out = m_controller.takeOutput();
+        if (!out.isEmpty()) {
+            if (m_pending.isEmpty())
+                m_pendingStartUs = std::max(now, m_pendingStartUs);
+            m_pending += out;
+        }
+        if (!flush(now))
+            return 1;
+        if (m_controller.hungUp()) {
+            std::fprintf(stderr, "kelvanta-sim: the controller hangs up, as asked.\n");
+            return 0;
+        }
+
+        int timeoutMs = -1;
+        if (!m_pending.isEmpty())
+            timeoutMs = m_paced ? std::max(1, static_cast<int>(std::ceil((m_pendingStartUs + ByteUs - now) / 1000.0))) : 1;
+        const qint64 due = m_controller.nextOutputDue();
+        if (due >= 0) {
+            const int untilDue = static_cast<int>(std::max<qint64>(1, due - m_controller.now()));
+            timeoutMs = timeoutMs < 0 ? untilDue : std::min(timeoutMs, untilDue);
+        }
+
+        pollfd fds[3] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}, {consoleFd, POLLIN, 0}};
+        const int count = consoleFd >= 0 ? 3 : 2;
+        const int ready = ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (fds[1].revents & POLLIN)
+            return 0;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0) {
+                // The command starts being answered once it has arrived.
+                m_controller.feed(QByteArray(buffer, static_cast<int>(n)));
+            }
+        }
+        if (count == 3 && (fds[2].revents & (POLLNVAL | POLLERR))) {
+            consoleFd = -1;
+        } else if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP))) {
+            const ssize_t n = ::read(consoleFd, buffer, sizeof buffer);
+            if (n <= 0) {
+                consoleFd = -1;
+            } else {
+                m_console += QByteArray(buffer, static_cast<int>(n));
+                int nl;
+                while ((nl = m_console.indexOf('\n')) >= 0) {
+                    handleConsole(m_console.left(nl));
+                    m_console.remove(0, nl + 1);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace kelvanta::sim

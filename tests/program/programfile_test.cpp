@@ -1,0 +1,161 @@
+#include "program/programfile.h"
+#include "program/sourcegenerator.h"
+
+#include "programfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kelvanta;
+using namespace kelvanta::testing;
+
+namespace {
+
+struct FileTest : ProgramFixture {
+    QTemporaryDir dir;
+    ScriptedPrompter openPrompter;
+    ProgramDocument opened{openPrompter, clipboard};
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void write(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    LoadResult open(const QString& file)
+    {
+        opened.FileName = file;
+        return OpenProgram(opened, settings, openPrompter);
+    }
+};
+
+}  // namespace
+
+TEST_F(FileTest, EmptyProgramIsEnAndTwoLineEnds)
+{
+    doc.FileName = path("empty.prg");
+    EXPECT_TRUE(Save(doc, settings, prompter));
+    EXPECT_EQ(bytesOf(doc.FileName), QByteArray("EN\r\r\n"));
+    EXPECT_TRUE(doc.Saved);
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses[0].text, "File " + doc.FileName + " saved successfully");
+    EXPECT_EQ(prompter.statuses[0].kind, StatusKind::Info);
+}
+
+TEST_F(FileTest, SavedProgramReopensWithTheSameRowsAndText)
+{
+    richProgram();
+    put(40, {.command = "NO", .Data = QString::fromUtf8("Caf\u00e9 \u00b5m")});
+    doc.FileName = path("rich.prg");
+    ASSERT_TRUE(Save(doc, settings, prompter));
+    const QByteArray bytes = bytesOf(doc.FileName);
+    EXPECT_TRUE(bytes.endsWith("EN\r\r\n"));
+    EXPECT_TRUE(bytes.contains("NOCaf\xE9 \xB5m\\0\r"));  // one byte a character
+
+    const LoadResult r = open(doc.FileName);
+    EXPECT_EQ(r.status, LoadResult::Loaded);
+    EXPECT_EQ(r.rows, 40);
+    for (int row = 1; row <= 40; ++row)
+        EXPECT_EQ(opened.Lines[row].command, doc.Lines[row].command) << "row " << row;
+    EXPECT_EQ(opened.Lines[40].Data, doc.Lines[40].Data);
+    EXPECT_FALSE(opened.Saved);  // an opened program counts as changed until saved
+    EXPECT_EQ(opened.CurrentRow, 1);
+    EXPECT_EQ(GetSourceCode(opened, settings, openPrompter).text, GetSourceCode(doc, settings, prompter).text);
+    EXPECT_TRUE(openPrompter.messages.isEmpty());
+}
+
+TEST_F(FileTest, CarriageReturnLineFeedFileOpensLikeOurOwn)
+{
+    workedExample();
+    doc.FileName = path("a.prg");
+    ASSERT_TRUE(Save(doc, settings, prompter));
+    QByteArray crlf = bytesOf(doc.FileName);
+    crlf.replace("\r\r\n", "\r");
+    crlf.replace("\r", "\r\n");
+    write(path("crlf.prg"), crlf);
+    open(path("crlf.prg"));
+    EXPECT_EQ(GetSourceCode(opened, settings, openPrompter).text, GetSourceCode(doc, settings, prompter).text);
+}
+
+TEST_F(FileTest, StoppedGenerationOrFailedWriteLeavesTheFileAlone)
+{
+    const QString file = path("keep.prg");
+    write(file, "ST\rEN\r\r\n");
+    put(1, {.command = "XX"});
+    doc.FileName = file;
+    doc.Saved = false;
+    prompter.answer(Answer::No);
+    EXPECT_FALSE(Save(doc, settings, prompter));
+    EXPECT_EQ(bytesOf(file), QByteArray("ST\rEN\r\r\n"));
+    EXPECT_FALSE(doc.Saved);
+
+    // A folder in the way: the write fails and says so.
+    doc.ClearProgram();
+    doc.FileName = dir.path();
+    prompter.messages.clear();
+    prompter.statuses.clear();
+    EXPECT_FALSE(Save(doc, settings, prompter));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("Error while saving file: "));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::OKCancel);
+    EXPECT_EQ(prompter.messages[0].title, "Error");
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses[0].text, "Error saving file " + dir.path());
+    EXPECT_EQ(prompter.statuses[0].kind, StatusKind::Error);
+    EXPECT_FALSE(doc.Saved);
+}
+
+TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
+{
+    write(path("big.prg"), QByteArray(MaxProgramFileSize, 'A'));
+    write(path("empty.prg"), QByteArray());
+    write(path("short.prg"), QByteArray(MaxProgramFileSize - 5, '\r') + "EN\r\n");
+    struct Case {
+        QString file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {path("missing.prg"), "could not be read"},
+        {path("big.prg"), "is too large to be a program file. A program file is smaller than 32768 bytes."},
+        {path("empty.prg"), "The program contains no data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        opened.SelectRow(3);
+        opened.UpdateCurLine({.command = "ST"});
+        openPrompter.messages.clear();
+        EXPECT_EQ(open(c.file).status, LoadResult::Refused);
+        EXPECT_EQ(opened.Lines[3].command, "ST");
+        ASSERT_EQ(openPrompter.messages.size(), 1);
+        EXPECT_TRUE(openPrompter.messages[0].text.contains(c.message)) << openPrompter.messages[0].text.toStdString();
+        EXPECT_EQ(openPrompter.messages[0].title, "Open Program");
+        EXPECT_EQ(openPrompter.unexpected, 0);
+    }
+    // Just under the limit is read (its empty lines give no rows).
+    EXPECT_EQ(open(path("short.prg")).status, LoadResult::Loaded);
+    EXPECT_TRUE(opened.BlankPrg);
+}
+
+TEST_F(FileTest, UploadedReplyLoadsWithItsOwnGridMessage)
+{
+    QStringList redraws;
+    QObject::connect(&opened, &ProgramDocument::gridRedrawn, [&](const QString& m) { redraws << m; });
+    const LoadResult r = LoadProgram(opened, QByteArray("WT1F4\rST\rEN\r"), settings, openPrompter);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(redraws, QStringList{"Uploading"});
+    EXPECT_EQ(opened.NumofSelRows, 1);
+    EXPECT_EQ(opened.CurrentRow, 1);
+    // The reply as text loads the same; a busy controller leaves the window as it is.
+    EXPECT_EQ(LoadProgram(opened, QString("ST\rEN\r"), settings, openPrompter).rows, 1);
+    EXPECT_EQ(LoadProgram(opened, QString("Prg running"), settings, openPrompter).status, LoadResult::Refused);
+    EXPECT_EQ(opened.Lines[1].command, "ST");
+    EXPECT_EQ(redraws, (QStringList{"Uploading", "Uploading"}));
+}
