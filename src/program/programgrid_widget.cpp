@@ -1,5 +1,7 @@
 #include "program/programgrid_widget.h"
 
+#include "program/linedescription.h"
+#include "setup/settings.h"
 #include "shell/ui/icons.h"
 
 #include <QHeaderView>
@@ -11,27 +13,6 @@
 namespace kelvanta {
 
 namespace {
-
-int fallbackIconIndex(const ProgramLine& l)
-{
-    const QString& c = l.command;
-    if (c == QLatin1String("CO"))
-        return 1;
-    if (c == QLatin1String("FL") || c == QLatin1String("FP"))
-        return l.Setting == QLatin1String("0") ? 2 : 18;
-    static const QHash<QString, int> table = {
-        {QStringLiteral("HM"), 3},  {QStringLiteral("HT"), 4},  {QStringLiteral("WT"), 5},
-        {QStringLiteral("WI"), 6},  {QStringLiteral("SO"), 7},  {QStringLiteral("GT"), 8},
-        {QStringLiteral("RP"), 9},  {QStringLiteral("FI"), 11}, {QStringLiteral("DP"), 12},
-        {QStringLiteral("NO"), 13}, {QStringLiteral("ST"), 16}, {QStringLiteral("PR"), 20},
-        {QStringLiteral("PI"), 21}, {QStringLiteral("MG"), 22}, {QStringLiteral("FS"), 23},
-        {QStringLiteral("SV"), 24}, {QStringLiteral("SC"), 24}, {QStringLiteral("SS"), 25},
-        {QStringLiteral("OM"), 26}, {QStringLiteral("SL"), 27},
-    };
-    if (c == QLatin1String("RE"))
-        return l.Data.toDouble() == 54 ? 16 : 10;
-    return table.value(c, 17);
-}
 
 // Pixels for a length in twips on the screen the widget is on.
 int twipsToPixels(const QWidget* w, double twips)
@@ -67,9 +48,8 @@ public:
 
 LinePresentation& linePresentation()
 {
-    static LinePresentation p{
-        [](const ProgramLine& l) { return l.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" ") + l.command; },
-        fallbackIconIndex};
+    static LinePresentation p{[](const ProgramLine& l) { return GetLineDescription(l, settings()); },
+                              [](const ProgramLine& l) { return int(GetLineIconIndex(l)); }};
     return p;
 }
 

@@ -1,5 +1,8 @@
 #include "shell/appinfo.h"
 
+#include "link/prompter.h"
+#include "setup/settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +82,17 @@ QString prepareIniFile(const QString& configFolder, const QString& programFolder
             QFile::copy(seed, target);
     }
     return target;
+}
+
+void prepareStartSettings(Settings& s, Edition edition)
+{
+    s.edition = edition;
+    s.BoreIndex = 0;
+    ScriptedPrompter quiet;
+    Bore_Select(s, quiet, QString());
+    s.chooseSpeedUnit(0);
+    s.chooseDistanceUnit(0);
+    s.chooseTimeUnit(0);
 }
 
 QString& IniFileName()

@@ -42,6 +42,11 @@ QString withTrailingSeparator(const QString& folder);
 // the full path; the folder is created when missing.
 QString prepareIniFile(const QString& configFolder, const QString& programFolder, const QString& fileName);
 
+struct Settings;
+// The settings the tool starts with before any are read: the edition, the 1 in. bore and the
+// first unit of each list.
+void prepareStartSettings(Settings& s, Edition edition);
+
 // The running tool's settings file and the folder that also receives "Def13.stp".
 QString& IniFileName();
 QString& SettingsFolder();

@@ -16,6 +16,9 @@ struct PollResult {
     bool paused = false;     // "dx" reported a pause
     bool executing = false;  // status bits 7, 5, 4 or 3
     bool error = false;      // status bit 9
+    // The program had ended while Stop was enabled; the poll has sent the stop sequence and
+    // Run is to be enabled and Stop disabled again.
+    bool programEnded = false;
     // Panel text: "Executing ", "Halted ", "Error ", "Paused" or "Halted".
     QString runText() const;
 };
@@ -29,8 +32,18 @@ public:
     // An operation is queued or running; timers skip their tick meanwhile.
     virtual bool busy() const = 0;
 
+    // What the link reports by itself, on the user-interface thread.
+    std::function<void(const PollResult&)> onPoll;  // after every status poll
+    std::function<void(bool online)> onOnline;      // ONLINE / OFFLINE
+    std::function<bool()> stopEnabled;              // the Stop item's state, asked by each poll
+
+    // The status poll every 4 seconds (skipped while an operation runs).
+    virtual void setStatusPoll(bool run) = 0;
+    virtual bool statusPollRunning() const = 0;
+    // One poll tick now, unless an operation runs.
+    virtual void pollNow() = 0;
+
     virtual void startupScan(std::function<void(bool found)> done) = 0;
-    virtual void statusPoll(std::function<void(const PollResult&)> done) = 0;
     virtual void checkLink(std::function<void(bool ok)> done) = 0;
     virtual void isProgramRunning(std::function<void(bool running)> done) = 0;
     // Writes a command and waits for the prompt ("x", "cs" ...).

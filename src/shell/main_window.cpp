@@ -73,6 +73,7 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
     step([this] {
         m_activeFunction = 1;
         LastProgramIndex = 0;
+        prepareStartSettings(settings(), m_options.edition);
     });
     // 2. The screen class.
     step([this] {
@@ -127,8 +128,6 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
         connect(m_palette, &CommandPaletteWidget::doneClicked, this, [this] { showCommandPalette(false); });
 
         connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
-        m_tmrUpdate.setInterval(4000);
-        connect(&m_tmrUpdate, &QTimer::timeout, this, &MainWindow::pollNow);
         qApp->installEventFilter(this);
 
         layOutForScreen();
@@ -152,7 +151,11 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    m_tmrUpdate.stop();
+    if (m_controller) {
+        m_controller->onPoll = {};
+        m_controller->onOnline = {};
+        m_controller->stopEnabled = {};
+    }
 }
 
 QString MainWindow::appTitle() const { return appInfo().AppTitle; }
@@ -1021,21 +1024,32 @@ void MainWindow::workOffline()
     SetOnlineStatus(0);
 }
 
-void MainWindow::setController(std::shared_ptr<ControllerAccess> controller) { m_controller = std::move(controller); }
+void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
+{
+    m_controller = std::move(controller);
+    if (!m_controller)
+        return;
+    m_controller->onPoll = [this](const PollResult& r) { afterPoll(r); };
+    m_controller->onOnline = [this](bool online) { SetOnlineStatus(online ? 1 : 0); };
+    m_controller->stopEnabled = [this] { return m_menuStates.value(MenuItem::Stop).enabled; };
+}
 
 void MainWindow::startStatusPoll()
 {
-    if (m_controller && m_controller->portChosen())
-        m_tmrUpdate.start();
+    if (m_controller)
+        m_controller->setStatusPoll(true);
 }
 
-void MainWindow::stopStatusPoll() { m_tmrUpdate.stop(); }
+void MainWindow::stopStatusPoll()
+{
+    if (m_controller)
+        m_controller->setStatusPoll(false);
+}
 
 void MainWindow::pollNow()
 {
-    if (!m_controller || m_controller->busy())
-        return;
-    m_controller->statusPoll([this](const PollResult& r) { afterPoll(r); });
+    if (m_controller)
+        m_controller->pollNow();
 }
 
 void MainWindow::afterPoll(const PollResult& r)
@@ -1047,12 +1061,10 @@ void MainWindow::afterPoll(const PollResult& r)
             m_menuStates[MenuItem::Run].enabled = false;
             m_menuStates[MenuItem::Stop].enabled = true;
             applyMenuStates();
-        } else if (m_menuStates.value(MenuItem::Stop).enabled) {
+        } else if (r.programEnded) {
             m_menuStates[MenuItem::Run].enabled = true;
             m_menuStates[MenuItem::Stop].enabled = false;
             applyMenuStates();
-            if (m_controller)
-                m_controller->stopProgram([](bool) {});
         }
     }
     Q_EMIT pollFinished();
@@ -1335,7 +1347,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_tmrUpdate.stop();
+    stopStatusPoll();
     event->accept();
 }
 

@@ -88,7 +88,7 @@ public:
     ControllerAccess* controller() const { return m_controller.get(); }
     void startStatusPoll();
     void stopStatusPoll();
-    bool statusPollRunning() const { return m_tmrUpdate.isActive(); }
+    bool statusPollRunning() const { return m_controller && m_controller->statusPollRunning(); }
     void pollNow();
     // The start-up scan of the first activation (once).
     void runStartupScan();
@@ -182,7 +182,6 @@ private:
     QPointer<ProgramWindow> m_lastProgramWindow;
     int m_windowCount = 0;
     qint16 m_activeFunction = 1;
-    QTimer m_tmrUpdate;
     bool m_startupScanEnabled = true;
     bool m_startupScanDone = false;
     bool m_forceClose = false;

@@ -42,10 +42,21 @@ public:
         log << QStringLiteral("scan");
         done(connected);
     }
-    void statusPoll(std::function<void(const PollResult&)> done) override
+    bool polling = false;
+    void setStatusPoll(bool run) override { polling = run; }
+    bool statusPollRunning() const override { return polling; }
+    // The link's poll: a program that ended while Stop was enabled is stopped.
+    void pollNow() override
     {
         log << QStringLiteral("poll");
-        done(poll);
+        PollResult r = poll;
+        r.programEnded = r.online && !r.paused && !r.executing && stopEnabled && stopEnabled();
+        if (r.programEnded)
+            log << QStringLiteral("stop");
+        if (onOnline)
+            onOnline(r.online);
+        if (onPoll)
+            onPoll(r);
     }
     void checkLink(std::function<void(bool)> done) override
     {

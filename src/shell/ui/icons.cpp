@@ -1,5 +1,7 @@
 #include "shell/ui/icons.h"
 
+#include "program/linedescription.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -18,22 +20,6 @@ static void initIconResources()
 namespace kelvanta {
 
 namespace {
-
-const QStringList& lineNames()
-{
-    static const QStringList names = {
-        QStringLiteral("blank"),      QStringLiteral("move"),       QStringLiteral("home"),
-        QStringLiteral("torque"),     QStringLiteral("time"),       QStringLiteral("input"),
-        QStringLiteral("output"),     QStringLiteral("goto"),       QStringLiteral("repeat"),
-        QStringLiteral("end_repeat"), QStringLiteral("if_goto"),    QStringLiteral("position"),
-        QStringLiteral("comment"),    QStringLiteral("teach"),      QStringLiteral("auto"),
-        QStringLiteral("stop"),       QStringLiteral("unknown"),    QStringLiteral("move_output"),
-        QStringLiteral("message"),    QStringLiteral("position_band"),  QStringLiteral("pause_input"),
-        QStringLiteral("prompt"),     QStringLiteral("feed_sensor"), QStringLiteral("variable"),
-        QStringLiteral("servo_gains"),      QStringLiteral("operation_mode"),     QStringLiteral("software_limits"),
-    };
-    return names;
-}
 
 // SVG rendered straight to a pixmap of the wanted size, so that pictures stay sharp at every
 // scale factor.
@@ -66,7 +52,9 @@ QString linePictureName(int index)
 {
     if (index < 1 || index > LinePictureCount)
         index = 17;
-    return QStringLiteral("line-%1.svg").arg(lineNames().at(index - 1));
+    QString name = lineIconName(index);
+    name.replace(QLatin1Char('&'), QLatin1Char('_'));
+    return QStringLiteral("line-%1.svg").arg(name);
 }
 
 QIcon linePicture(int index)
