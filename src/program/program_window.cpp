@@ -124,6 +124,19 @@ void ProgramWindow::onContextMenu(const QPoint& globalPos)
 
 bool ProgramWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid && event->type() == QEvent::ShortcutOverride) {
+        // The grid's own keys win over the menu shortcuts while it has the focus.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool insert = key->key() == Qt::Key_Insert &&
+                            (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::ControlModifier);
+        const bool other = (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           mods == Qt::NoModifier;
+        if (insert || other) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool single = m_doc->NumofSelRows <= 1;

@@ -176,6 +176,8 @@ int ProgramGrid::programRowHeight() const { return qMax(28, twipsToPixels(this, 
 
 void ProgramGrid::showSelection(int top, int bottom, int farEnd)
 {
+    if (m_syncing)
+        return;  // the document is following the view, which already shows it
     m_syncing = true;
     QItemSelection sel(m_model->index(ProgramGridModel::modelRow(top), 0),
                        m_model->index(ProgramGridModel::modelRow(bottom), 2));
@@ -255,8 +257,14 @@ void ProgramGrid::mouseReleaseEvent(QMouseEvent* event)
 void ProgramGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_leftButtonDown = event->button() == Qt::LeftButton;
-    if (m_leftButtonDown && indexAt(event->position().toPoint()).isValid())
-        Q_EMIT rowDoubleClicked();
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (!m_leftButtonDown || !at.isValid())
+        return;
+    // The row double-clicked is the row edited, even when the first click of the pair went
+    // to another row.
+    if (m_doc.NumofSelRows <= 1 && ProgramGridModel::programRow(at.row()) != m_doc.CurrentRow)
+        m_doc.SelectRow(ProgramGridModel::programRow(at.row()));
+    Q_EMIT rowDoubleClicked();
     event->accept();
 }
 
