@@ -19,11 +19,11 @@ namespace kelvanta {
 QPrinter& sharedPrinter();
 
 struct PrgPrintContext {
-    QString caption;   // the program window's caption
-    QString AppTitle;
+    QString caption = {};  // the program window's caption
+    QString AppTitle = {};
     Edition edition = Edition::Linear;
     // The controller text of the program ("" when abandoned).
-    std::function<QString()> sourceCode;
+    std::function<QString()> sourceCode = {};
 };
 
 // What one listing prints, gathered before the job starts.
