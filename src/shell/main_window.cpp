@@ -900,14 +900,22 @@ void MainWindow::filePrint()
     context.caption = w->caption();
     context.AppTitle = appInfo().AppTitle;
     context.edition = m_options.edition;
-    auto print = [this, w, context](std::function<void(const QString&)> ready) {
+    QPointer<ProgramWindow> target(w);
+    context.sourceCode = [this, target]() -> QString {
+        if (!target || !programServices().sourceCode)
+            return QString();
+        return programServices().sourceCode(target->doc(), prompter());
+    };
+    auto lookup = [this](std::function<void(const QString&)> ready) {
         if (m_controller && m_controller->PortConnected())
-            m_controller->firmwareVersion([ready](std::optional<QString> v) { ready(v.value_or(QString())); });
+            m_controller->firmwareVersion([ready](std::optional<QString> v) {
+                ready(QStringLiteral("Firmware Version: ") + v.value_or(QString()));
+            });
         else
-            ready(QString());
+            ready(QStringLiteral("Controller firmware version: (no controller detected)"));
     };
     PrintPrgDialog dialog(prompter(), w->doc(), context, this);
-    dialog.firmwareLookup = print;
+    dialog.firmwareLookup = lookup;
     execDialog(dialog);
 }
 
