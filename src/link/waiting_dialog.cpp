@@ -41,9 +41,13 @@ void WaitingDialog::onCancel()
 
 void WaitingDialog::cancelNow()
 {
+    if (m_canceled)
+        return;
     m_canceled = true;
     m_cancel->setEnabled(false);
     setEnabled(false);
+    if (cancelled)
+        cancelled();
 }
 
 void WaitingDialog::closeEvent(QCloseEvent* event)

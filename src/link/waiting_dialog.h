@@ -4,6 +4,7 @@
 #include "link/prompter.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -18,6 +19,8 @@ public:
     QString statusText() const;
     bool CanceledByUser() const { return m_canceled; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // Called once the user has confirmed the cancel.
+    std::function<void()> cancelled;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 // user through the prompter.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -65,6 +66,19 @@ public:
     virtual void workOffline() = 0;
     // The warning box of a command that could not be written.
     virtual void reportCommandFailure() = 0;
+
+    // The ports the user can choose from (entry 0 "Unknown" first), the entry in use, and
+    // choosing one: the link check runs and the status poll starts.
+    virtual QStringList portLabels() const { return {}; }
+    virtual int currentEntry() const { return 0; }
+    virtual void selectPort(int entry, std::function<void(bool online)> done) { Q_UNUSED(entry); if (done) done(false); }
+    // Ends the running long operation (a scan) as soon as it looks.
+    virtual void requestCancel() {}
+
+    std::function<void(qint64 done, qint64 total)> onProgress;  // long transfers
+    std::function<void(bool shown)> onWaitingWindow;          // the scans' waiting window
+    std::function<void(const QString&)> onWaitingLabel;
+    std::function<void()> onAdvancedSettings;                  // the bore choice for offline work
 };
 
 }  // namespace kelvanta

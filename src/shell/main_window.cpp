@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "link/prgnum_dialog.h"
+#include "link/waiting_dialog.h"
 #include "program/errorlog_window.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -325,6 +327,11 @@ void MainWindow::createMenus()
     for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewVariables, MenuItem::ViewSource,
                           MenuItem::ShowTooltips, MenuItem::Terminal, MenuItem::AdvancedSettings})
         m_toolsMenu->addAction(m_actions[item]);
+    // Until the Setup window's port list exists, the port is chosen here.
+    m_toolsMenu->addSeparator();
+    QAction* port = m_toolsMenu->addAction(QStringLiteral("Controller Port..."));
+    port->setObjectName(QStringLiteral("mnPort"));
+    connect(port, &QAction::triggered, this, &MainWindow::choosePort);
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     m_actions.insert(MenuItem::WindowMenu, m_windowMenu->menuAction());
@@ -1024,6 +1031,29 @@ int MainWindow::execDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+void MainWindow::choosePort()
+{
+    if (!m_controller)
+        return;
+    const QStringList labels = m_controller->portLabels();
+    if (labels.size() < 2)
+        return;
+    QStringList choices = labels.mid(1);
+    const int current = m_controller->currentEntry();
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Controller Port"),
+                                                 QStringLiteral("Port the controller is connected to:"), choices,
+                                                 qMax(0, current - 1), false, &ok);
+    if (!ok)
+        return;
+    const int entry = int(choices.indexOf(chosen)) + 1;
+    ShowStatus(QStringLiteral("Checking serial port..."));
+    m_controller->selectPort(entry, [this](bool online) {
+        ShowStatus(online ? QStringLiteral("Controller found") : QString(), online ? StatusKind::Info : StatusKind::None);
+        Q_EMIT operationFinished();
+    });
+}
+
 void MainWindow::workOffline()
 {
     if (m_controller)
@@ -1038,6 +1068,32 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
     if (!m_controller)
         return;
     m_controller->onPoll = [this](const PollResult& r) { afterPoll(r); };
+    m_controller->onProgress = [this](qint64 done, qint64 total) {
+        QProgressBar* bar = m_status->progressBar();
+        if (total > 0) {
+            bar->setRange(0, 1000);
+            bar->setValue(int(qBound<qint64>(0, done * 1000 / total, qint64(1000))));
+        }
+    };
+    m_controller->onWaitingWindow = [this](bool shown) {
+        if (shown) {
+            if (!m_waiting) {
+                m_waiting = new WaitingDialog(prompter(), this);
+                m_waiting->cancelled = [this] {
+                    if (m_controller)
+                        m_controller->requestCancel();
+                };
+            }
+            m_waiting->show();
+        } else if (m_waiting) {
+            m_waiting->hide();
+        }
+    };
+    m_controller->onWaitingLabel = [this](const QString& text) {
+        if (m_waiting)
+            m_waiting->setStatusText(text);
+    };
+    m_controller->onAdvancedSettings = [this] { m_actions[MenuItem::AdvancedSettings]->trigger(); };
     m_controller->onOnline = [this](bool online) { SetOnlineStatus(online ? 1 : 0); };
     m_controller->stopEnabled = [this] { return m_menuStates.value(MenuItem::Stop).enabled; };
 }
@@ -1084,22 +1140,9 @@ void MainWindow::runStartupScan()
         return;
     m_startupScanDone = true;
     ShowStatus(QStringLiteral("Checking serial port..."));
+    // Not found: the scan itself says so, goes offline and opens the bore choice.
     m_controller->startupScan([this](bool found) {
-        if (found) {
-            SetOnlineStatus(1);
-            ShowStatus(QStringLiteral("Controller found"), StatusKind::Info);
-            startStatusPoll();
-            pollNow();
-        } else {
-            prompter().message(QStringLiteral("Could not detect port, make sure RS232 cable is properly connected to "
-                                              "computer and controller\r\rFor some computers cycling power on the "
-                                              "controller while the software is open and then selecting the com "
-                                              "port will establish communication"),
-                               Icon::Exclamation, Buttons::OK, QStringLiteral("Port not detected"));
-            stopStatusPoll();
-            SetOnlineStatus(0);
-            ShowStatus();
-        }
+        ShowStatus(found ? QStringLiteral("Controller found") : QString(), found ? StatusKind::Info : StatusKind::None);
         Q_EMIT operationFinished();
     });
 }

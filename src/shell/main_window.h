@@ -29,6 +29,7 @@ namespace kelvanta {
 class CommandPaletteWidget;
 class ErrorLogWindow;
 class StatusBarWidget;
+class WaitingDialog;
 
 class MainWindow : public QMainWindow, public StatusSink, public ProgramWindowHost {
     Q_OBJECT
@@ -73,6 +74,7 @@ public:
     void viewSourceCode();
     void terminalWindow();
     void workOffline();
+    void choosePort();
     void download();
     void upload();
     void run();
@@ -166,6 +168,7 @@ private:
     CommandPaletteWidget* m_palette = nullptr;
     QDockWidget* m_paletteDock = nullptr;
     ErrorLogWindow* m_errorLog = nullptr;
+    QPointer<WaitingDialog> m_waiting;
     QMdiSubWindow* m_errorLogSub = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     std::array<QToolBar*, 4> m_toolbars{};
