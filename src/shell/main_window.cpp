@@ -11,6 +11,7 @@
 #include "shell/appinfo.h"
 #include "shell/commandpalette_widget.h"
 #include "shell/placeholder_window.h"
+#include "shell/quickline_dialog.h"
 #include "shell/programservices.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
@@ -142,6 +143,7 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
             m_toolbars[i]->setVisible(i == 0);
         }
         placeholderFor(1);
+        QuickLineDialog::registerEditors([this] { openCommandPalette(); });
         resize(1180, 760);
     });
     // 5. End the busy state.
