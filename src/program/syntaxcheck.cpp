@@ -1,6 +1,7 @@
 #include "program/syntaxcheck.h"
 
 #include "link/prompter.h"
+#include "program/sourcegenerator.h"
 
 #include <cmath>
 #include <vector>
@@ -64,11 +65,15 @@ int controllerLineCount(const ProgramLine& line)
 
 LineMapTable buildLineMap(const ProgramRows& lines)
 {
+    // Empty rows after the last command write nothing, so they all share the line of the
+    // closing "EN": a jump to one of them ends the program instead of naming a line past it.
+    const int lastReal = lastRealRow(lines);
     LineMapTable map{};
     int next = 0;  // the number of the next line written
     for (int row = 1; row < RowCount; ++row) {
         map[row] = next;
-        next += controllerLineCount(lines[row]);
+        if (row <= lastReal)
+            next += controllerLineCount(lines[row]);
     }
     return map;
 }

@@ -83,7 +83,7 @@ Reply CommandDispatcher::query(const QString& c, bool* handled)
                                   field("VO", hex4(m_device.valveWord()))}));
     if (c == u"df") return answer(field("BC", hex8(m.brakeReading())));
     if (c == u"de") return answer(field("PE", hex8(m.positionError())));
-    if (c == u"p") return answer(joinFields({field("CP", hex8(m.commandedPosition())), field("AP", hex8(m.actualPosition()))}));
+    if (c == u"p") return answer(joinFields({field("CP", hex8(m_device.reportedCommand())), field("AP", hex8(m.actualPosition()))}));
     if (c == u"dQ") return answer(joinFields({field("FH", s.faultCodes), field("PN", s.faultPrograms)}));
     if (c == u"eQ") {
         m_device.state.clearFaults();
@@ -136,11 +136,11 @@ Reply CommandDispatcher::recording(const QString& c, bool* handled)
     *handled = true;
     Recorder& rec = m_device.recorder;
     if (c == u"RF") {
-        rec.arm(5);
+        rec.arm(5, m_device.motion);
         return ack();
     }
     if (c.size() == 2 && c[0] == u'R' && c[1] >= u'1' && c[1] <= u'4') {
-        rec.arm(c[1].unicode() - '0');
+        rec.arm(c[1].unicode() - '0', m_device.motion);
         return ack();
     }
     if (c.size() >= 2 && c[0] == u'S' && isDigitText(c.mid(1))) {

@@ -14,7 +14,10 @@ double homingSpeed(const Registers& r) { return std::min<double>(r.speed, 12.0 /
 Device::Device(const SimOptions& opts)
     : motion(state), interpreter(state, motion), options(opts)
 {
-    state.identity = options.identity;
+    // The identity is sent inside a reply: control characters would break its framing.
+    for (QChar c : options.identity)
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            state.identity += c;
     loadEeprom(options.eepromFile, m_eeprom);
     applyEeprom();
     if (state.reg.flags & 8 && !state.programs[0].isEmpty()) {
@@ -114,12 +117,12 @@ void Device::applySensors()
     }
 }
 
-void Device::raiseFaults()
+void Device::raiseFaults(bool programRan)
 {
     const QString faults = motion.takeFaults();
     if (faults.isEmpty())
         return;
-    const QChar program = interpreter.running() && !interpreter.internal() ? interpreter.program() : ramProgram;
+    const QChar program = programRan ? interpreter.program() : ramProgram;
     for (QChar code : faults)
         state.addFault(code, program);
     m_error = true;
@@ -130,10 +133,12 @@ void Device::raiseFaults()
 void Device::step()
 {
     applySensors();
+    const bool programRan = interpreter.running() && !interpreter.internal();
     motion.step();
-    raiseFaults();
+    raiseFaults(programRan);
     const bool wasRunning = interpreter.running();
     interpreter.step();
+    raiseFaults(programRan);
     if (wasRunning && interpreter.state() == ProgramInterpreter::State::Error)
         m_error = true;
     recorder.step(motion);
@@ -149,10 +154,21 @@ void Device::step()
     }
 }
 
+bool Device::quiescent() const
+{
+    return motion.atRest() && !interpreter.running() && !m_autotune && recorder.state() != Recorder::State::Recording
+           && m_sensors.isEmpty();
+}
+
 void Device::setPendingMove(qint32 target)
 {
     m_pending = Pending::Move;
     m_pendingTarget = target;
+}
+
+qint32 Device::reportedCommand() const
+{
+    return m_pending == Pending::Move ? m_pendingTarget : motion.commandedPosition();
 }
 
 void Device::setPendingHoming(int direction)
@@ -169,14 +185,14 @@ void Device::go()
     else if (m_pending == Pending::Home)
         motion.home(m_pendingDirection, homingSpeed(r));
     m_pending = Pending::None;
-    raiseFaults();
+    raiseFaults(false);
 }
 
 void Device::jog(int direction)
 {
     const Registers& r = state.reg;
     motion.jog(direction, {double(r.speed), double(r.accelTime), double(r.decelTime)});
-    raiseFaults();
+    raiseFaults(false);
 }
 
 void Device::stopAll(bool immediately)

@@ -40,6 +40,8 @@ public:
     explicit Device(const SimOptions& options);
 
     void step();  // one millisecond
+    // Nothing moves, runs or records: time may pass without stepping.
+    bool quiescent() const;
 
     quint16 statusWord() const;
     quint16 outputWord() const;  // bits 0-3 outputs, bit 4 in position, bit 5 fault
@@ -53,6 +55,9 @@ public:
 
     // Manual motion ("P"/"h" then "g"; "e1"/"e0"; "x"/"X").
     void setPendingMove(qint32 target);
+    // The commanded position as "p" reports it: a target set by "P" shows at once, before
+    // "g" starts the move to it.
+    qint32 reportedCommand() const;
     void setPendingHoming(int direction);
     void go();
     void jog(int direction);
@@ -78,7 +83,7 @@ public:
 private:
     void applyEeprom();
     void applySensors();
-    void raiseFaults();
+    void raiseFaults(bool programRan);
     EepromContents m_eeprom;
     QVector<Sensor> m_sensors;
     bool m_error = false;

@@ -29,6 +29,6 @@ private:
 };
 
 // The bytes put in front of a reply by the garbage fault.
-inline constexpr char GarbageBytes[] = "\xFF\x13#~\x7F";
+inline constexpr char GarbageBytes[] = "\xFF#~\x7F\xFE";
 
 }  // namespace kelvanta::sim

@@ -45,6 +45,18 @@ int MotionModel::direction() const
     return m_vel > 0 ? 1 : -1;
 }
 
+bool MotionModel::atRest() const
+{
+    return m_mode == Mode::Idle && !m_targetPending && m_faults.isEmpty() && std::abs(m_vel) < 1e-3
+           && std::abs(m_cmd - (m_x - m_offset)) < 1e-3 && std::abs(m_acc) < 1e-2 && m_stallTime == 0
+           && std::abs(m_brakeMa - restingBrakeCurrent()) < 1e-3;
+}
+
+double MotionModel::restingBrakeCurrent() const
+{
+    return m_holdingTorque > 0 ? 150.0 * std::max<qint32>(m_holdingTorque, 10) / 108.0 : 0.0;
+}
+
 QString MotionModel::takeFaults()
 {
     QString f = m_faults;
@@ -73,6 +85,7 @@ void MotionModel::begin(Mode mode, Profile profile)
         profile.speed = m_state.reg.speed > 0 ? m_state.reg.speed : 1000;
     m_mode = mode;
     m_profile = profile;
+    ++m_motionsStarted;
     m_moveStart = m_x - m_offset;
     m_travelled = 0;
     m_moveElapsed = 0;
@@ -294,8 +307,8 @@ void MotionModel::updateCarrier(double dt)
     if (m_mode == Mode::Thrust)
         targetMa = m_thrustTorque / 108.0 * 1500.0;
     else if (servoOn)
-        targetMa = 150.0 * std::max<qint32>(m_holdingTorque, 10) / 108.0 + 0.02 * std::abs(m_acc)
-                   + 0.04 * std::abs(m_vel);
+        targetMa = 150.0 * std::max<qint32>(std::max<qint32>(m_holdingTorque, 0), 10) / 108.0
+                   + 0.02 * std::abs(m_acc) + 0.04 * std::abs(m_vel);
     m_brakeMa += (targetMa - m_brakeMa) * dt / 0.008;
 
     const double band = std::max(1, m_state.reg.band);

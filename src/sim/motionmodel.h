@@ -63,6 +63,10 @@ public:
     qint64 lastMoveTime() const { return m_lastMoveTime; }
     double lastMaxSpeed() const { return m_lastMaxSpeed; }
     int direction() const;  // 1 forward, -1 backward, 0 standing
+    // Number of motions started so far (a move that ends at once counts too).
+    qint64 motionsStarted() const { return m_motionsStarted; }
+    // Standing still with nothing left to settle: a step would change nothing that shows.
+    bool atRest() const;
 
     // Fault codes raised since the last call ("3" position, "4"/"5" limits, "6" speed,
     // "7" speed following, "8" enable, "9" in-position time-out).
@@ -70,6 +74,7 @@ public:
 
 private:
     bool canStart();
+    double restingBrakeCurrent() const;
     void begin(Mode mode, Profile profile);
     void raise(QChar code);
     void updateCommand(double dt);
@@ -105,6 +110,7 @@ private:
     qint64 m_stallTime = 0;
     qint64 m_homeStall = 0;
     QString m_faults;
+    qint64 m_motionsStarted = 0;
 };
 
 }  // namespace kelvanta::sim

@@ -181,6 +181,8 @@ void ProgramInterpreter::startPendingMove()
     m_moveToResume = false;
     if (m_motion.moveTo(m_moveTarget, profile()))
         m_wait = Wait::Motion;
+    else
+        finish(State::Error);  // refused (limits, enable): the program stops here
 }
 
 void ProgramInterpreter::step()
@@ -275,6 +277,8 @@ void ProgramInterpreter::execute(const QString& line)
     } else if (cmd == u"HM") {
         if (m_motion.home(rest == u"1" ? 1 : 0, m_speed))
             m_wait = Wait::Motion;
+        else
+            finish(State::Error);
     } else if (cmd == u"FS") {
         // FS dd p c hhhh: direction ("10" forward), positioning, input condition, input bits.
         if (rest.size() >= 8) {
@@ -285,6 +289,8 @@ void ProgramInterpreter::execute(const QString& line)
             auto sensor = [this, condition, bits] { return inputCondition(condition, bits); };
             if (m_motion.feedToSensor(dir, profile(), sensor, toSignal))
                 m_wait = Wait::Motion;
+            else
+                finish(State::Error);
         }
     } else if (cmd == u"WT") {
         m_waitLeft = value(rest);

@@ -150,12 +150,17 @@ void PtyServer::handleConsole(const QByteArray& raw)
 int PtyServer::run(int stopFd, int consoleFd)
 {
     const double startUs = steadyUs();
-    char buffer[4096];
-    for (;;) {
-        const double now = steadyUs();
-        const qint64 deviceMs = static_cast<qint64>((now - startUs) / 1000.0);
+    // The controller's clock follows the real one; it is caught up before anything is fed to it
+    // or taken from it, so that a command acts at the moment it arrives.
+    auto catchUp = [&] {
+        const qint64 deviceMs = static_cast<qint64>((steadyUs() - startUs) / 1000.0);
         if (deviceMs > m_controller.now())
             m_controller.advance(deviceMs - m_controller.now());
+    };
+    char buffer[4096];
+    for (;;) {
+        catchUp();
+        const double now = steadyUs();
         const QByteArray out = m_controller.takeOutput();
         if (!out.isEmpty()) {
             if (m_pending.isEmpty())
@@ -191,7 +196,7 @@ int PtyServer::run(int stopFd, int consoleFd)
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
-                // The command starts being answered once it has arrived.
+                catchUp();
                 m_controller.feed(QByteArray(buffer, static_cast<int>(n)));
             }
         }
@@ -202,6 +207,7 @@ int PtyServer::run(int stopFd, int consoleFd)
             if (n <= 0) {
                 consoleFd = -1;
             } else {
+                catchUp();
                 m_console += QByteArray(buffer, static_cast<int>(n));
                 int nl;
                 while ((nl = m_console.indexOf('\n')) >= 0) {

@@ -11,10 +11,11 @@ namespace {
 constexpr qint64 SettleTail = 100;  // ms recorded after the move has settled
 }
 
-bool Recorder::arm(int type)
+bool Recorder::arm(int type, const MotionModel& motion)
 {
     if (type < 1 || type > 5)
         return false;
+    m_motionsAtArming = motion.motionsStarted();
     m_type = type;
     m_state = State::Armed;
     m_samples.clear();
@@ -47,7 +48,7 @@ QString Recorder::armedCode() const
 
 void Recorder::step(const MotionModel& motion)
 {
-    if (m_state == State::Armed && motion.busy()) {
+    if (m_state == State::Armed && motion.motionsStarted() != m_motionsAtArming) {
         m_state = State::Recording;
         m_clock = 0;
         m_settledFor = 0;

@@ -20,8 +20,9 @@ public:
     static constexpr int NarrowCapacity = 32768;
 
     // Type 1 position, 2 actual speed, 3 commanded speed, 4 brake current, 5 actual and
-    // commanded speed alternating. Other types are refused (false).
-    bool arm(int type);
+    // commanded speed alternating. Other types are refused (false). The recording starts with
+    // the first motion that starts after this.
+    bool arm(int type, const MotionModel& motion);
     void disarm();
     bool setExponent(int exponent);  // 0 to 9 (1 to 512 ms)
     int periodMs() const { return 1 << m_exponent; }
@@ -47,6 +48,7 @@ private:
     int m_exponent = 5;
     qint64 m_clock = 0;
     qint64 m_settledFor = 0;
+    qint64 m_motionsAtArming = 0;
     QVector<qint32> m_samples;
 };
 

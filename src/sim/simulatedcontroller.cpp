@@ -94,6 +94,10 @@ qint64 SimulatedController::nextOutputDue() const { return m_output.empty() ? -1
 void SimulatedController::advance(qint64 ms)
 {
     for (qint64 i = 0; i < ms; ++i) {
+        if (m_device->quiescent()) {
+            m_now += ms - i;  // standing still: long idle times cost nothing
+            return;
+        }
         ++m_now;
         m_device->step();
     }

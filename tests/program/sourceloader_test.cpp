@@ -230,24 +230,33 @@ TEST_F(LoadTest, LineReadings)
         const ProgramLine& l = row(7);
         const ProgramLine& e = c.expected;
         EXPECT_EQ(l.command, e.command);
-        if (!(e.Data == LineValue(-1)))
+        if (!(e.Data == LineValue(-1))) {
             EXPECT_EQ(l.Data, e.Data);
-        if (!(e.LineNum == LineValue(-1)))
+        }
+        if (!(e.LineNum == LineValue(-1))) {
             EXPECT_EQ(l.LineNum.toDouble(), e.LineNum.toDouble());
-        if (!(e.Speed == LineValue(-1)))
+        }
+        if (!(e.Speed == LineValue(-1))) {
             EXPECT_EQ(l.Speed.toDouble(), e.Speed.toDouble());
-        if (e.condition != "-1")
+        }
+        if (e.condition != "-1") {
             EXPECT_EQ(l.condition, e.condition);
-        if (!(e.Output == LineValue(-1)))
+        }
+        if (!(e.Output == LineValue(-1))) {
             EXPECT_EQ(l.Output, e.Output);
-        if (e.Setting != "-1")
+        }
+        if (e.Setting != "-1") {
             EXPECT_EQ(l.Setting, e.Setting);
-        if (e.Condition2 != "-1")
+        }
+        if (e.Condition2 != "-1") {
             EXPECT_EQ(l.Condition2, e.Condition2);
-        if (e.command == "GT" || e.command == "FI")
+        }
+        if (e.command == "GT" || e.command == "FI") {
             EXPECT_EQ(l.JumpProgram, e.JumpProgram);
-        if (!e.VariableUsed.isEmpty())
+        }
+        if (!e.VariableUsed.isEmpty()) {
             EXPECT_EQ(l.VariableUsed, e.VariableUsed);
+        }
     }
     EXPECT_TRUE(loadPrompter.messages.isEmpty());
 }
@@ -399,4 +408,16 @@ TEST_F(LoadTest, ComparisonJumpAfterACallIsNoCall)
     EXPECT_EQ(row(2).Condition2, "Goto");
     EXPECT_TRUE(row(2).JumpProgram);
     EXPECT_EQ(shown(regenerated()), "GT3005|GT80051305\\8006|EN|");
+}
+
+TEST_F(LoadTest, JumpToAnEmptyRowAfterTheLastCommandStillEndsTheProgramOnReload)
+{
+    put(1, {.command = "GT", .LineNum = 6, .Condition2 = "Goto"});
+    put(2, {.command = "ST"});
+    const QString original = text();
+    EXPECT_TRUE(original.startsWith(cr("GT0002|ST|EN"))) << original.toStdString();
+    ASSERT_EQ(load(original).status, LoadResult::Loaded);
+    EXPECT_EQ(row(1).command, "GT");
+    EXPECT_EQ(row(1).LineNum.toDouble(), 3) << "the row after the last command, not row 0";
+    EXPECT_EQ(shown(regenerated()), shown(original));
 }

@@ -249,9 +249,9 @@ TEST_F(SyntaxCheckTest, LineMapOfTheWorkedExample)
     const int expected[] = {0, 4, 5, 6, 11, 12, 13, 14};
     for (int row = 1; row <= 8; ++row)
         EXPECT_EQ(r.LineMap[row], expected[row - 1]) << "row " << row;
-    // Each empty row counts one line, as it would before a command.
+    // Empty rows after the last command all name the closing "EN".
     EXPECT_EQ(r.LineMap[9], 15);
-    EXPECT_EQ(r.LineMap[101], 107);
+    EXPECT_EQ(r.LineMap[101], 15);
 }
 
 TEST_F(SyntaxCheckTest, LineMapCountsWhatEachRowWrites)

@@ -1,0 +1,133 @@
+// kelvanta-sim on a real pseudo-terminal: open the device it names, ask "dk", read the answer.
+
+#include "support/qt_printers.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads from fd until the text ends with the prompt or timeoutMs passes.
+QByteArray readUntilPrompt(int fd, int timeoutMs)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    QByteArray got;
+    while (!got.endsWith("\n>")) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got += QByteArray(buffer, static_cast<int>(n));
+    }
+    return got;
+}
+
+class PtyServer : public ::testing::Test {
+protected:
+    // Starts kelvanta-sim with a link in a fresh folder and the given options.
+    void start(const QStringList& options)
+    {
+        ASSERT_TRUE(dir.isValid());
+        link = dir.filePath("kelvanta");
+        sim.setProgram(QStringLiteral(KELVANTA_SIM_PATH));
+        sim.setArguments(QStringList {"--link", link} + options);
+        sim.start();
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    }
+    void TearDown() override
+    {
+        if (sim.state() != QProcess::NotRunning) {
+            sim.terminate();
+            if (!sim.waitForFinished(5000))
+                sim.kill();
+        }
+    }
+    int openDevice(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+        if (fd >= 0) {
+            termios tio {};
+            tcgetattr(fd, &tio);
+            cfmakeraw(&tio);
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+        return fd;
+    }
+
+    QTemporaryDir dir;
+    QString link;
+    QString device;
+    QProcess sim;
+};
+
+TEST_F(PtyServer, AnswersOnThePseudoTerminalAndCleansUp)
+{
+    start({});
+    ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
+
+    // A client opens, asks, closes; a second client does the same through the link.
+    for (const QString& path : {device, link}) {
+        const int fd = openDevice(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+        EXPECT_EQ(readUntilPrompt(fd, 3000), "\n SK=00001B17\r\n>");
+        ::close(fd);
+    }
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
+}
+
+TEST_F(PtyServer, HangsUpWhenToldAndRemovesItsLink)
+{
+    start({"--no-pace", "--hang-up-after", "1"});
+    const int fd = openDevice(link);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+    EXPECT_EQ(readUntilPrompt(fd, 3000), "\n SK=00001B17\r\n>");
+    ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ::close(fd);
+}
+
+TEST_F(PtyServer, RefusesToReplaceAFileThatIsNotALink)
+{
+    ASSERT_TRUE(dir.isValid());
+    QFile precious(dir.filePath("kelvanta"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    QProcess p;
+    p.start(QStringLiteral(KELVANTA_SIM_PATH), {"--link", precious.fileName()});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_NE(p.exitCode(), 0);
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep me");
+}
+
+}  // namespace
