@@ -77,19 +77,24 @@ void Tour::shoot(const QString& name)
     }
 }
 
-void Tour::expect(QString name, std::function<void(QWidget*)> act) { m_modals.append({std::move(name), std::move(act)}); }
+void Tour::expect(QString name, std::function<void(QWidget*)> act) { m_expected.append({std::move(name), std::move(act)}); }
 
 void Tour::add(QString name, std::function<void()> action, std::function<bool()> ready, int settleMs)
 {
-    m_steps.append({std::move(name), std::move(action), std::move(ready), settleMs});
+    m_steps.append({std::move(name), std::move(action), std::move(ready), settleMs, m_expected});
+    m_expected.clear();
+}
+
+namespace {
+void dismiss(QWidget* w);
 }
 
 void Tour::handleModal()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == m_lastModal || !modal->isVisible())
+    if (!modal || !modal->isVisible() || m_handled.contains(modal))
         return;
-    m_lastModal = modal;
+    m_handled.append(modal);
     Modal m;
     if (!m_modals.isEmpty()) {
         m = m_modals.takeFirst();
@@ -97,22 +102,21 @@ void Tour::handleModal()
         // A window the script did not expect: keep its picture and answer it as Esc would.
         std::fprintf(stderr, "tour: unexpected window \"%s\"\n", qPrintable(modal->windowTitle()));
         m.name = QStringLiteral("unexpected");
-        m.act = [](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                if (box->escapeButton())
-                    box->escapeButton()->click();
-                else
-                    box->reject();
-            } else if (auto* d = qobject_cast<QDialog*>(w)) {
-                d->reject();
-            }
-        };
+        m.act = dismiss;
     }
-    QTimer::singleShot(250, this, [this, modal, m] {
+    QPointer<QWidget> guard(modal);
+    QTimer::singleShot(250, this, [this, guard, m] {
+        if (!guard)
+            return;
         shoot(m.name);
         if (m.act)
-            m.act(modal);
-        m_lastModal = nullptr;
+            m.act(guard);
+        // A window the script's action did not close (it was not the one expected) is
+        // answered as Esc would, so the tour never hangs.
+        QTimer::singleShot(8000, this, [guard] {
+            if (guard && guard->isVisible())
+                dismiss(guard);
+        });
     });
 }
 
@@ -124,6 +128,21 @@ QString Tour::examplePath() const
 }
 
 namespace {
+
+// Answers a window the way Esc would.
+void dismiss(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (box->escapeButton())
+            box->escapeButton()->click();
+        else
+            box->reject();
+    } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+    } else {
+        w->close();
+    }
+}
 
 void clickButtonWithText(QWidget* w, const QString& text)
 {
@@ -251,6 +270,8 @@ void Tour::next()
         return;
     }
     const Step step = m_steps.at(m_index++);
+    // Windows the step did not open are not waited for by the next one.
+    m_modals = step.modals;
     step.action();
     QElapsedTimer* clock = new QElapsedTimer;
     clock->start();

@@ -3,6 +3,7 @@
 // writes a picture of the window at every step, and the printed listing, into a folder.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -23,15 +24,16 @@ public:
     static QImage snapshot(MainWindow& window);
 
 private:
+    struct Modal {
+        QString name;                       // picture of the modal window ("" for none)
+        std::function<void(QWidget*)> act;  // what the user does in it
+    };
     struct Step {
         QString name;                  // the picture's name ("" for none)
         std::function<void()> action;  // may open modal windows (handled by `expect`)
         std::function<bool()> ready;   // waited for before the picture is taken
         int settleMs = 300;
-    };
-    struct Modal {
-        QString name;                       // picture of the modal window ("" for none)
-        std::function<void(QWidget*)> act;  // what the user does in it
+        QList<Modal> modals;           // the windows it opens, in order
     };
     void expect(QString name, std::function<void(QWidget*)> act);
     void add(QString name, std::function<void()> action, std::function<bool()> ready = {}, int settleMs = 300);
@@ -48,7 +50,8 @@ private:
     int m_shots = 0;
     std::function<void(int)> m_finished;
     QList<Modal> m_modals;
-    QWidget* m_lastModal = nullptr;
+    QList<Modal> m_expected;  // for the step added next
+    QList<QPointer<QWidget>> m_handled;  // modal windows already taken care of
     int m_failures = 0;
     bool m_busyOp = false;
 };
