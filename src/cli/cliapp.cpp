@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
 
 namespace kelvanta::cli {
@@ -13,6 +14,17 @@ const QList<Command>& commands()
          describeHelp(), &describeCommand},
         {QStringLiteral("check"), QStringLiteral("check the syntax of a program file"), checkHelp(),
          &checkCommand},
+        {QStringLiteral("ports"), QStringLiteral("list the serial ports; with --scan, which answer"), portsHelp(),
+         &portsCommand},
+        {QStringLiteral("status"), QStringLiteral("print the link and run state of the controller"), statusHelp(),
+         &statusCommand},
+        {QStringLiteral("download"), QStringLiteral("download a program file into the controller"), downloadHelp(),
+         &downloadCommand},
+        {QStringLiteral("upload"), QStringLiteral("read a program back from the controller"), uploadHelp(),
+         &uploadCommand},
+        {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
+        {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
+        {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
     };
     return table;
 }

@@ -24,9 +24,9 @@ void ManualClock::advance(qint64 ms)
 {
     if (ms <= 0)
         return;
-    m_now += ms;
+    const qint64 now = m_now.fetch_add(ms) + ms;
     if (m_onAdvance)
-        m_onAdvance(m_now, ms);
+        m_onAdvance(now, ms);
 }
 
 }  // namespace kelvanta

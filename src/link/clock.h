@@ -3,6 +3,7 @@
 // use ManualClock so that time-outs and pauses cost nothing.
 
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 
 namespace kelvanta {
@@ -24,10 +25,11 @@ public:
 };
 
 // Time moves only when someone sleeps or advances it. Listeners (a simulated device, for
-// example) hear every advance so that they can move on by the same amount.
+// example) hear every advance so that they can move on by the same amount. Reading and
+// advancing are safe from several threads (a scan probes its ports in parallel).
 class ManualClock : public Clock {
 public:
-    qint64 nowMs() override { return m_now; }
+    qint64 nowMs() override { return m_now.load(); }
     void sleepMs(int ms) override { advance(ms); }
     void advance(qint64 ms);
     void setOnAdvance(std::function<void(qint64 now, qint64 delta)> callback)
@@ -36,7 +38,7 @@ public:
     }
 
 private:
-    qint64 m_now = 0;
+    std::atomic<qint64> m_now{0};
     std::function<void(qint64, qint64)> m_onAdvance;
 };
 

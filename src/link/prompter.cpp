@@ -49,7 +49,8 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
         ++unexpected;
         return std::nullopt;
     }
-    auto v = m_inputs.front();
+    std::optional<QString> v;
+    v.swap(m_inputs.front());
     m_inputs.pop_front();
     return v;
 }

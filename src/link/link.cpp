@@ -1,0 +1,236 @@
+#include "link/link.h"
+
+#include "link/reply.h"
+
+namespace kelvanta {
+
+namespace {
+constexpr int MaxBannerReads = 10;
+constexpr int AcknowledgeMs = 1000;
+constexpr int EmptyInputMs = 100;
+constexpr qint64 LongDataLimitMs = 150000;
+constexpr int LongDataPassMs = 20;
+constexpr qsizetype WritePiece = 256;
+}  // namespace
+
+QString displayCommand(const QString& command)
+{
+    if (command.startsWith(QLatin1String("L\r")))
+        return QStringLiteral("L (program download)");
+    QString shown;
+    for (QChar c : command) {
+        if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("<CR>");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("<LF>");
+        else if (c.unicode() < 32)
+            shown += QStringLiteral("<%1>").arg(c.unicode());
+        else
+            shown += c;
+    }
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    return shown;
+}
+
+Link::Link(PortList& ports, Clock& clock, Prompter& prompter) : m_ports(ports), m_clock(clock), m_prompter(prompter)
+{
+}
+
+Link::~Link() { ClosePort(); }
+
+Port* Link::currentPort()
+{
+    Port* p = m_openEntry > 0 ? m_ports.port(m_openEntry) : nullptr;
+    return p && p->isOpen() ? p : nullptr;
+}
+
+void Link::fail(const QString& why) { CommErrorText = why; }
+
+bool Link::OpenPort(int entry)
+{
+    if (entry <= 0 || entry >= m_ports.count())
+        return false;
+    Port* p = m_ports.port(entry);
+    if (!p)
+        return false;
+    if (m_openEntry == entry && p->isOpen())
+        return true;
+    ClosePort();
+    if (!p->open())
+        return false;
+    m_openEntry = entry;
+    return true;
+}
+
+void Link::ClosePort()
+{
+    if (m_openEntry > 0) {
+        if (Port* p = m_ports.port(m_openEntry))
+            p->close();
+    }
+    m_openEntry = 0;
+}
+
+bool Link::WriteCommand(const QString& text)
+{
+    m_lastCommand = text;
+    CommErrorText.clear();
+    if (LinkHalted) {
+        fail(QStringLiteral("The command \"%1\" was not sent: the last link check failed, so nothing is sent "
+                            "until the next one succeeds.")
+                 .arg(displayCommand(text)));
+        return false;
+    }
+    Port* p = currentPort();
+    if (!p) {
+        fail(QStringLiteral("The command \"%1\" could not be sent: no port is open.").arg(displayCommand(text)));
+        return false;
+    }
+    const QByteArray bytes = text.toLatin1() + '\r';
+    bool written = true;
+    if (bytes.size() <= WritePiece) {
+        written = p->write(bytes);
+    } else {
+        for (qsizetype at = 0; written && at < bytes.size(); at += WritePiece) {
+            written = p->write(bytes.mid(at, WritePiece));
+            if (written && hooks.progress)
+                hooks.progress(qMin<qint64>(at + WritePiece, bytes.size()), bytes.size());
+        }
+    }
+    if (!written) {
+        QString why = p->errorText();
+        fail(QStringLiteral("The command \"%1\" could not be sent on %2%3.")
+                 .arg(displayCommand(text), p->name(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        return false;
+    }
+    return true;
+}
+
+bool Link::SendCommand(const QString& text)
+{
+    if (ComPort == 0)
+        Connect();
+    if (!PortConnected) {
+        m_lastCommand = text;
+        fail(QStringLiteral("The command \"%1\" was not sent: the controller is not connected (OFFLINE).")
+                 .arg(displayCommand(text)));
+        return false;
+    }
+    return WriteCommand(text);
+}
+
+QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput)
+{
+    for (int reads = 0; reads < MaxBannerReads; ++reads) {
+        const QByteArray raw = collectReply(port, m_clock, timeoutMs, abort, fromLastInput);
+        LastRawReply = raw;
+        const NormalisedReply r = normaliseReply(raw);
+        if (!r.banner)
+            return r.text;
+        // The controller has just restarted and sent its banner; the answer comes next.
+        timeoutMs = 2000;
+    }
+    return {};
+}
+
+QString Link::ReadReply(double timeoutSeconds) { return readReply(timeoutSeconds, false); }
+
+QString Link::ReadListing(double timeoutSeconds) { return readReply(timeoutSeconds, true); }
+
+QString Link::readReply(double timeoutSeconds, bool fromLastInput)
+{
+    LastRawReply.clear();
+    Port* p = currentPort();
+    if (!p) {
+        if (CommErrorText.isEmpty())
+            fail(QStringLiteral("No answer to \"%1\": no port is open.").arg(displayCommand(m_lastCommand)));
+        return {};
+    }
+    const int timeoutMs = static_cast<int>(timeoutSeconds * 1000.0);
+    const QString reply = readNormalised(*p, timeoutMs, nullptr, fromLastInput);
+    if (reply.isEmpty() && CommErrorText.isEmpty())
+        fail(QStringLiteral("The controller did not answer \"%1\" on %2 within %3 seconds.")
+                 .arg(displayCommand(m_lastCommand), p->name(), QString::number(timeoutSeconds)));
+    return reply;
+}
+
+bool Link::ReceiveResponse()
+{
+    Port* p = currentPort();
+    if (!p)
+        return false;
+    const QByteArray got = collectReply(*p, m_clock, AcknowledgeMs);
+    if (got.endsWith(Prompt))
+        return true;
+    if (CommErrorText.isEmpty())
+        fail(QStringLiteral("The controller did not acknowledge \"%1\" on %2 within 1 second.")
+                 .arg(displayCommand(m_lastCommand), p->name()));
+    return false;
+}
+
+void Link::EmptyInputBuffer()
+{
+    m_clock.sleepMs(EmptyInputMs);
+    if (Port* p = currentPort()) {
+        if (p->bytesWaiting() > 0)
+            p->readAll();
+    }
+}
+
+QByteArray Link::ReceiveLongData()
+{
+    const qint64 start = m_clock.nowMs();
+    QByteArray got;
+    ReceivedLength = 0;
+    Port* p = currentPort();
+    while (p && p->isOpen()) {
+        if (p->bytesWaiting() > 0)
+            got += p->readAll();
+        else if (got.contains('>'))
+            break;
+        m_clock.processEvents();
+        if (m_clock.nowMs() - start > LongDataLimitMs)
+            break;
+        if (CancelRequested)
+            break;
+        ReceivedLength = got.size();
+        if (hooks.progress)
+            hooks.progress(got.size(), 0);
+        // Wait for more, at most one pass; returns early when data comes.
+        p->waitForData(LongDataPassMs);
+    }
+    ReceivedLength = got.size();
+    if (got.isEmpty() && CommErrorText.isEmpty())
+        fail(QStringLiteral("The controller sent no data after \"%1\".").arg(displayCommand(m_lastCommand)));
+    if (hooks.clipboardText)
+        hooks.clipboardText(QString::fromLatin1(got));
+    return got;
+}
+
+void Link::ReportCommandFailure()
+{
+    QString text = CommErrorText;
+    if (text.isEmpty())
+        text = m_lastCommand.isEmpty()
+                   ? QStringLiteral("A command to the controller failed.")
+                   : QStringLiteral("The command \"%1\" failed.").arg(displayCommand(m_lastCommand));
+    m_prompter.message(text, Icon::Exclamation);
+    EmptyInputBuffer();
+}
+
+void Link::SetOnlineStatus(bool online)
+{
+    PortConnected = online;
+    if (hooks.onlineStatus)
+        hooks.onlineStatus(online);
+}
+
+void Link::setStatusPoll(bool run)
+{
+    StatusPollRunning = run;
+    if (hooks.statusPoll)
+        hooks.statusPoll(run);
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,146 @@
+#pragma once
+// The controller link: the port in use, the command/reply exchanges, the link check and the
+// port scans, and the link state the rest of the tool consults (ComPort, PortConnected,
+// WorkingOffline, LinkHalted, CancelRequested, FirmwareVersion ...).
+//
+// A Link is used from one thread, the controller thread (or the CLI's main thread); only
+// LinkHalted, CancelRequested and ReceivedLength may be touched from elsewhere. What the
+// user sees goes through the Prompter and the hooks, which the controller thread forwards to
+// the user-interface thread.
+
+#include "link/clock.h"
+#include "link/portlist.h"
+#include "link/prompter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace kelvanta {
+
+struct FirmwareVersionNumbers {
+    qint16 major = 0;
+    qint16 minor = 0;
+    friend bool operator==(const FirmwareVersionNumbers&, const FirmwareVersionNumbers&) = default;
+};
+
+// Reads "Ver x.yy" from the controller's identity: major x, minor the two digits yy (1.25
+// gives 1 and 25, 2.222 gives 2 and 22, 1.5 gives 1 and 5). No value when the identity holds
+// no version.
+std::optional<FirmwareVersionNumbers> parseFirmwareVersion(const QString& identity);
+
+// What the link asks of the windows. Every hook is optional.
+struct LinkHooks {
+    std::function<void(bool online)> onlineStatus;     // "ONLINE" / "OFFLINE" in the status bar
+    std::function<void(bool run)> statusPoll;          // start or stop the status poll timer
+    std::function<void(int entry)> portSelected;       // show this entry in the Setup port list
+    std::function<void()> openAdvancedSettings;        // the bore choice for offline work
+    std::function<void(bool shown)> waitingWindow;     // the scans' "Please, wait ..." window
+    std::function<void(const QString&)> waitingLabel;  // its status label
+    std::function<void(const QString&)> clipboardText; // recorded data for the clipboard
+    std::function<void(qint64 done, qint64 total)> progress;
+};
+
+class Link {
+public:
+    Link(PortList& ports, Clock& clock, Prompter& prompter);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // ---- State ---------------------------------------------------------------------------
+    int ComPort = 0;  // entry of the port list; 0: no port chosen
+    bool PortConnected = false;
+    bool WorkingOffline = false;
+    std::atomic<bool> LinkHalted{false};
+    std::atomic<bool> CancelRequested{false};
+    std::atomic<qint64> ReceivedLength{0};
+    QString CommErrorText;  // why the last exchange failed; what ReportCommandFailure shows
+    int FailedChecks = 0;
+    QString FirmwareIdentity;
+    bool FirmwareSupports125 = false;
+    FirmwareVersionNumbers FirmwareVersion;
+    bool StartupScanDone = false;
+    bool StatusPollRunning = false;
+    // Scans probe their candidates each on its own thread. Off for tests on a ManualClock.
+    bool parallelProbes = true;
+    LinkHooks hooks;
+
+    PortList& ports() { return m_ports; }
+    Clock& clock() { return m_clock; }
+    Prompter& prompter() { return m_prompter; }
+    // The open port, or nullptr.
+    Port* currentPort();
+
+    // ---- Exchanges -----------------------------------------------------------------------
+    bool OpenPort(int entry);
+    void ClosePort();
+    // Writes the text and a carriage return. Refused while LinkHalted. A long text (a program)
+    // goes out in pieces, with the progress hook following it.
+    bool WriteCommand(const QString& text);
+    // The send of user actions: asks for a port first when none is chosen, and sends only
+    // while the controller is connected.
+    bool SendCommand(const QString& text);
+    // The reply to the last command, normalised; empty when there was none.
+    QString ReadReply(double timeoutSeconds = 2.0);
+    // A program listing: like ReadReply, but the time-out counts from the last character
+    // received, so a long listing that keeps coming is read to its end.
+    QString ReadListing(double timeoutSeconds);
+    // What the last ReadReply or ReadListing collected, before normalising.
+    QByteArray LastRawReply;
+    // Waits up to 1 second for the prompt alone; true when it came.
+    bool ReceiveResponse();
+    // Waits 100 ms, then discards whatever input is waiting.
+    void EmptyInputBuffer();
+    // Collects a long transfer up to its '>' (150 s at most, or until CancelRequested), with
+    // ReceivedLength and the progress hook following it; the raw text also goes to the
+    // clipboard hook.
+    QByteArray ReceiveLongData();
+    // Tells the user that a command failed (CommErrorText), then empties the input.
+    void ReportCommandFailure();
+
+    // ---- Detection and connection --------------------------------------------------------
+    bool CheckLink();
+    void ReadFirmwareVersion();
+    bool StartupScan();
+    bool ScanPorts();
+    bool Connect();
+    void WorkOffline();
+    // The Setup port list's selection: the user picked an entry, or the program selected one.
+    void SelectPort(int entry);
+    void SetOnlineStatus(bool online);
+    void setStatusPoll(bool run);
+
+    // One link check of a port that is not in use, on whatever thread calls it: open, empty,
+    // "dk", and (when asked and answered) "dz"; closed again afterwards.
+    struct ProbeResult {
+        bool answered = false;
+        QString identity;
+    };
+    ProbeResult probe(int entry, bool readIdentity, const std::atomic<bool>* abort = nullptr);
+    // Probes the entries, in parallel unless parallelProbes is off. With stopAtFirst, the
+    // probes still running stop once the first entry (in list order) has answered.
+    QList<ProbeResult> probeAll(const QList<int>& entries, bool readIdentity, bool stopAtFirst);
+
+private:
+    QString readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput = false);
+    QString readReply(double timeoutSeconds, bool fromLastInput);
+    void fail(const QString& why);
+    // The entry number that answered first in list order, or 0 (also when cancelled).
+    int scanForController(const QString& label);
+
+    PortList& m_ports;
+    Clock& m_clock;
+    Prompter& m_prompter;
+    int m_openEntry = 0;
+    QString m_lastCommand;
+};
+
+// How a command looks in a message: its first line, control characters shown as <CR>, <LF>,
+// <ETX>, cut short when long.
+QString displayCommand(const QString& command);
+
+}  // namespace kelvanta

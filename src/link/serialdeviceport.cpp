@@ -1,0 +1,124 @@
+#include "link/serialdeviceport.h"
+
+#include <QSerialPort>
+
+namespace kelvanta {
+
+SerialDevicePort::SerialDevicePort(QString devicePath) : m_path(std::move(devicePath)) {}
+
+SerialDevicePort::~SerialDevicePort() { close(); }
+
+bool SerialDevicePort::open()
+{
+    if (isOpen())
+        return true;
+    m_serial = std::make_unique<QSerialPort>();
+    m_serial->setPortName(m_path);
+    m_serial->setBaudRate(QSerialPort::Baud19200);
+    m_serial->setDataBits(QSerialPort::Data8);
+    m_serial->setParity(QSerialPort::NoParity);
+    m_serial->setStopBits(QSerialPort::OneStop);
+    m_serial->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_serial->open(QIODevice::ReadWrite)) {
+        m_error = m_serial->errorString();
+        m_serial.reset();
+        return false;
+    }
+    m_serial->clearError();
+    m_error.clear();
+    return true;
+}
+
+void SerialDevicePort::close()
+{
+    if (!m_serial)
+        return;
+    if (m_serial->isOpen())
+        m_serial->close();
+    m_serial.reset();
+}
+
+bool SerialDevicePort::isOpen() const { return m_serial && m_serial->isOpen(); }
+
+bool SerialDevicePort::checkError()
+{
+    if (!m_serial)
+        return false;
+    switch (m_serial->error()) {
+    case QSerialPort::NoError:
+        return true;
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+        m_error = m_serial->errorString();
+        close();
+        return false;
+    case QSerialPort::UnsupportedOperationError:
+        // A pty has no modem lines; asking for them is not a fault of the line.
+        m_serial->clearError();
+        return true;
+    default:
+        m_error = m_serial->errorString();
+        m_serial->clearError();
+        return true;
+    }
+}
+
+bool SerialDevicePort::write(const QByteArray& bytes)
+{
+    if (!isOpen()) {
+        m_error = QStringLiteral("the port is not open");
+        return false;
+    }
+    if (m_serial->write(bytes) != bytes.size()) {
+        m_error = m_serial->errorString();
+        checkError();
+        return false;
+    }
+    // About 0.52 ms per byte at 19200 baud; allow twice that plus a second.
+    const int limitMs = 1000 + static_cast<int>(bytes.size());
+    while (m_serial->bytesToWrite() > 0) {
+        if (!m_serial->waitForBytesWritten(limitMs)) {
+            m_error = m_serial->error() == QSerialPort::NoError ? QStringLiteral("the write timed out")
+                                                                : m_serial->errorString();
+            checkError();
+            return false;
+        }
+    }
+    return checkError();
+}
+
+qint64 SerialDevicePort::bytesWaiting()
+{
+    if (!isOpen())
+        return 0;
+    if (m_serial->bytesAvailable() == 0) {
+        m_serial->waitForReadyRead(0);
+        if (!checkError())
+            return 0;
+    }
+    return m_serial->bytesAvailable();
+}
+
+QByteArray SerialDevicePort::readAll()
+{
+    if (!isOpen())
+        return {};
+    bytesWaiting();
+    if (!isOpen())
+        return {};
+    return m_serial->readAll();
+}
+
+bool SerialDevicePort::waitForData(int timeoutMs)
+{
+    if (!isOpen())
+        return false;
+    if (m_serial->bytesAvailable() > 0)
+        return true;
+    m_serial->waitForReadyRead(qMax(0, timeoutMs));
+    if (!checkError())
+        return false;
+    return m_serial->bytesAvailable() > 0;
+}
+
+}  // namespace kelvanta

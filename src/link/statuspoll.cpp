@@ -1,0 +1,84 @@
+#include "link/statuspoll.h"
+
+#include "link/encodings.h"
+#include "link/programtransfer.h"
+
+#include <cmath>
+
+namespace kelvanta {
+
+quint16 statusWord(const QString& dRReply)
+{
+    // GetDec reads four digits ended by a carriage return as a signed 16-bit number; the bits
+    // are what matter, so bit 15 is kept rather than turning the whole word into zeros.
+    const float value = GetDec(dRReply.mid(3));
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<quint16>(static_cast<qint64>(value) & 0xFFFF);
+}
+
+bool statusWordBit(const QString& dRReply, int bit) { return (statusWord(dRReply) >> bit) & 1; }
+
+bool pausedReply(const QString& dxReply)
+{
+    if (dxReply.size() < 4)
+        return false;
+    const QChar c = dxReply.at(3);
+    return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+}
+
+RunState decodeRunState(const QString& dxReply, const QString& dRReply)
+{
+    if (pausedReply(dxReply))
+        return RunState::Paused;
+    const quint16 word = statusWord(dRReply);
+    if (word & ((1u << 3) | (1u << 4) | (1u << 5) | (1u << 7)))
+        return RunState::Executing;
+    return (word & (1u << 9)) ? RunState::Error : RunState::Halted;
+}
+
+QString runStateText(RunState state)
+{
+    switch (state) {
+    case RunState::Executing:
+        return QStringLiteral("Executing ");
+    case RunState::Halted:
+        return QStringLiteral("Halted ");
+    case RunState::Error:
+        return QStringLiteral("Error ");
+    case RunState::Paused:
+        return QStringLiteral("Paused");
+    case RunState::Offline:
+        return QStringLiteral("Halted");
+    }
+    return {};
+}
+
+StatusPollResult StatusPoll(Link& link, bool stopEnabled)
+{
+    StatusPollResult result;
+    link.LinkHalted = false;
+    if (!link.CheckLink()) {
+        link.SetOnlineStatus(false);
+        link.LinkHalted = true;
+        return result;
+    }
+    result.online = true;
+    link.SetOnlineStatus(true);
+    link.WriteCommand(QStringLiteral("dx"));
+    const QString dx = link.ReadReply();
+    if (pausedReply(dx)) {
+        result.state = RunState::Paused;
+        return result;
+    }
+    link.WriteCommand(QStringLiteral("dR"));
+    result.state = decodeRunState(dx, link.ReadReply());
+    if (result.state != RunState::Executing && stopEnabled) {
+        result.programEnded = true;
+        StopProgram(link);
+    }
+    link.LinkHalted = false;
+    return result;
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,33 @@
+#pragma once
+// The status poll's questions to the controller ("dx": is a program paused; "dR": the status
+// word) and what the status bar's run-state panel shows for the answers.
+
+#include "link/link.h"
+
+namespace kelvanta {
+
+enum class RunState { Executing, Halted, Error, Paused, Offline };
+
+// The status word in a "dR" reply (the hex value from its 4th character), all 16 bits.
+quint16 statusWord(const QString& dRReply);
+bool statusWordBit(const QString& dRReply, int bit);
+// A "dx" reply says paused when its 4th character is a digit other than 0.
+bool pausedReply(const QString& dxReply);
+// Paused, else Executing (bits 3, 4, 5 or 7), else Error (bit 9), else Halted.
+RunState decodeRunState(const QString& dxReply, const QString& dRReply);
+// The run-state panel: "Executing ", "Halted ", "Error ", "Paused"; "Halted" when offline.
+QString runStateText(RunState state);
+
+struct StatusPollResult {
+    bool online = false;
+    RunState state = RunState::Offline;
+    // The program had ended while the Stop item was enabled: Run is to be enabled and Stop
+    // disabled again (StopProgram has been sent).
+    bool programEnded = false;
+};
+
+// One tick of the status poll: the link check, then the run state. `stopEnabled` is the state
+// of the Stop menu item when the tick started.
+StatusPollResult StatusPoll(Link& link, bool stopEnabled);
+
+}  // namespace kelvanta

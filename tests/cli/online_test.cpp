@@ -1,0 +1,174 @@
+// The online commands against kelvanta-sim on a real pseudo-terminal, and their errors.
+#include "cli/cliapp.h"
+
+#include "examples.h"
+#include "program/programfile.h"
+#include "program/programfixture.h"
+#include "support/qt_application.h"
+#include "support/qt_printers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+using namespace kelvanta::testing;
+
+namespace {
+
+struct CliRun {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runTool(const QStringList& args)
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = kelvanta::cli::runCli(args, out, err);
+    return {code, out.data(), err.data()};
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// kelvanta-sim serving on a pty for the length of a test.
+class SimProgram {
+public:
+    explicit SimProgram(QStringList extra = {})
+    {
+        m_process.start(QStringLiteral(KELVANTA_SIM_PROGRAM), QStringList{QStringLiteral("--no-pace")} + extra);
+        if (!m_process.waitForStarted(5000))
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimProgram()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    QString path() const { return m_path; }
+
+private:
+    QProcess m_process;
+    QString m_path;
+};
+
+class OnlineCli : public ProgramFixture {
+protected:
+    // The program saved as the tool saves it.
+    QString saved(const QString& name)
+    {
+        doc.FileName = dir.filePath(name);
+        EXPECT_TRUE(Save(doc, settings, prompter));
+        return doc.FileName;
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(OnlineCli, WholeSessionOnAPty)
+{
+    SimProgram sim;
+    ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.path().toStdString();
+    const QString port = sim.path();
+
+    CliRun r = runTool({"ports", "--scan", "--no-system", "--add", port});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains((port + "  answers: Kelvanta Ver 2.222\n").toLatin1())) << r.out.toStdString();
+
+    r = runTool({"status", "--port", port});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "ONLINE\nIdentity: Kelvanta Ver 2.222\nState: Halted\n");
+
+    // Every command the editors make, to a stored location and back.
+    richProgram();
+    // Its conditional jump lands inside the loop, which the check refuses; aim it before.
+    ProgramLine jump = doc.Lines[28];
+    ASSERT_EQ(jump.command, "GT");
+    jump.LineNum = 2;
+    put(28, jump);
+    const QString file = saved("rich.prg");
+    r = runTool({"download", "--port", port, "--location", "4", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Program has been successfully downloaded to controller location Program 4\n");
+
+    r = runTool({"run", "--port", port, "--location", "4"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    r = runTool({"status", "--port", port});
+    EXPECT_TRUE(r.out.endsWith("State: Executing\n")) << r.out.toStdString();
+    r = runTool({"stop", "--port", port});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    r = runTool({"status", "--port", port});
+    EXPECT_TRUE(r.out.endsWith("State: Halted\n")) << r.out.toStdString();
+
+    const QString back = dir.filePath("back.prg");
+    r = runTool({"upload", "--port", port, "--location", "4", "-o", back});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(back), bytesOf(file));
+
+    // The examples through the RAM, printed instead of written.
+    for (const char* example : {"pick_and_place.prg", "variables_and_call.prg"}) {
+        const QString path = QDir(examplesDir()).filePath(example);
+        r = runTool({"download", "--port", port, path});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "Program has been successfully downloaded to controller RAM.\n");
+        r = runTool({"upload", "--port", port});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, bytesOf(path)) << example;
+    }
+
+    r = runTool({"send", "--port", port, "dz"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Kelvanta Ver 2.222\n");
+}
+
+TEST_F(OnlineCli, SilentControllerAndUsageErrors)
+{
+    SimProgram sim({"--silent"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    struct Case {
+        QStringList args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {{"status", "--port", sim.path()}, 1, "did not answer the link check"},
+        {{"run", "--port", sim.path()}, 1, "did not answer the link check"},
+        {{"send", "--port", sim.path(), "dk"}, 1, "did not answer \"dk\""},
+        {{"ports", "--scan", "--no-system", "--add", sim.path()}, 0, ""},  // the simulated one answers
+        {{"status"}, 2, "--port PORT is required"},
+        {{"status", "--port", "/dev/kelvanta-no-such-port"}, 2, "there is no device"},
+        {{"run", "--port", "sim", "--location", "12"}, 2, "--location must be"},
+        {{"upload", "--port", "sim", "extra"}, 2, "unexpected argument extra"},
+        {{"download", "--port", "sim"}, 2, "no program file given"},
+        {{"send", "--port", "sim"}, 2, "give the one command"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = runTool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+    }
+}
+
+TEST_F(OnlineCli, DownloadRefusesAProgramWithErrors)
+{
+    put(1, {.command = "RP", .Data = 3});  // a loop without its end
+    put(2, {.command = "EN", .Data = 0});
+    const QString file = saved("open_loop.prg");
+    const CliRun r = runTool({"download", "--port", "sim", file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("The program you are trying to download has errors.")) << r.err.toStdString();
+}

@@ -1,0 +1,281 @@
+#include "link/programtransfer.h"
+#include "link/statuspoll.h"
+#include "linkfixture.h"
+
+using namespace kelvanta;
+using namespace kelvanta::testing;
+
+namespace {
+const QString Source = QStringLiteral("SP0010\rMA00001000\rEN\r");
+const QByteArray Ack = "\r\n>";
+}  // namespace
+
+class Transfer : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        port = &addFake("/dev/fake1");
+        goOnline(*port);
+        for (const char* c : {"J3", "C1", "j3", "j5", "c2", "s", "r", "q", "X", "x"})
+            port->answer(c, Ack);
+    }
+    FakePort* port = nullptr;
+};
+
+TEST_F(Transfer, DownloadToAStoredLocation)
+{
+    const qint64 start = clock.nowMs();
+    EXPECT_TRUE(DownloadProgram(link, Source, 3));
+    EXPECT_EQ(port->written, "L\r" + Source.toLatin1() + "\x03\rJ3\r");
+    EXPECT_EQ(port->loads, QList<QByteArray>{Source.toLatin1()});
+    EXPECT_GE(clock.nowMs() - start, 600);  // the 500 ms pause and the emptying of the input
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses[0].text, "Program has been successfully downloaded to controller location Program 3");
+    EXPECT_EQ(prompter.statuses[0].kind, StatusKind::Info);
+    EXPECT_TRUE(link.StatusPollRunning);
+}
+
+TEST_F(Transfer, DownloadToRamAndToADemoLocation)
+{
+    EXPECT_TRUE(DownloadProgram(link, Source, RamLocation));
+    EXPECT_EQ(port->commands, QList<QByteArray>{"L"});
+    EXPECT_EQ(prompter.statuses.last().text, "Program has been successfully downloaded to controller RAM.");
+    EXPECT_TRUE(DownloadProgram(link, Source, 11));
+    EXPECT_EQ(port->commands.last(), "C1");
+    EXPECT_EQ(prompter.statuses.last().text,
+              "Program has been successfully downloaded to controller location Demo Program 1");
+}
+
+TEST_F(Transfer, EmptySourceIsNotSent)
+{
+    EXPECT_FALSE(DownloadProgram(link, QString(), 3));
+    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(prompter.statuses.last().kind, StatusKind::Error);
+    EXPECT_EQ(prompter.statuses.last().text,
+              "Program could not be downloaded. Use the Check Syntax function to identify the problem.");
+}
+
+TEST_F(Transfer, UnacknowledgedStoreIsAFailureNotASuccess)
+{
+    port->answer("J3", "");
+    EXPECT_FALSE(DownloadProgram(link, Source, 3));
+    EXPECT_TRUE(prompter.statuses.isEmpty());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains("\"J3\""));
+    EXPECT_TRUE(link.StatusPollRunning);
+}
+
+TEST_F(Transfer, OfflineDownloadReportsAndRestartsThePoll)
+{
+    link.SetOnlineStatus(false);
+    EXPECT_FALSE(DownloadProgram(link, Source, 3));
+    EXPECT_EQ(port->written, "");
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains("OFFLINE"));
+    EXPECT_TRUE(link.StatusPollRunning);
+}
+
+TEST_F(Transfer, UploadFromRamSendsOnlyTheListingRequest)
+{
+    port->answer("l", "\nSP0010\rMA00001000\rEN\r\n>");
+    const UploadedProgram up = UploadProgram(link, RamLocation);
+    EXPECT_TRUE(up.ok);
+    EXPECT_EQ(port->commands, QList<QByteArray>{"l"});
+    EXPECT_EQ(up.title, "Program in controller RAM");
+    EXPECT_EQ(up.text, "SP0010\rMA00001000\rEN\r\n");
+}
+
+TEST_F(Transfer, UploadFromAStoredOrDemoLocationLoadsItFirst)
+{
+    port->answer("l", "\nEN\r\n>");
+    UploadedProgram up = UploadProgram(link, 3);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"j3", "l"}));
+    EXPECT_EQ(up.title, "Uploaded Program #3");
+    up = UploadProgram(link, 12);
+    EXPECT_EQ(port->commands.mid(2), (QList<QByteArray>{"c2", "l"}));
+    EXPECT_EQ(up.title, "Uploaded Demo Program #2");
+}
+
+TEST_F(Transfer, UploadWithoutListingFails)
+{
+    const UploadedProgram up = UploadProgram(link, RamLocation);
+    EXPECT_FALSE(up.ok);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains("complete program listing"));
+    EXPECT_TRUE(link.StatusPollRunning);
+}
+
+TEST_F(Transfer, RunSequences)
+{
+    EXPECT_TRUE(RunProgram(link, RamLocation));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "r"}));
+    port->commands.clear();
+    EXPECT_TRUE(RunProgram(link, 3));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j3", "r"}));
+    port->commands.clear();
+    port->answer("r", "");  // not acknowledged: not started, though every command went out
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j3", "r"}));
+    port->commands.clear();
+    EXPECT_FALSE(RunProgram(link, NoLocation));
+    link.SetOnlineStatus(false);
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_TRUE(port->commands.isEmpty());
+}
+
+TEST_F(Transfer, StopAndRunningState)
+{
+    EXPECT_TRUE(StopProgram(link));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"q", "X"}));
+    port->answer("dR", "\nSR=0008\r\n>");
+    EXPECT_TRUE(IsProgramRunning(link));
+    port->answer("dR", "\nSR=0030\r\n>");  // executing bits, but not "running"
+    EXPECT_FALSE(IsProgramRunning(link));
+    port->failWrite = true;
+    EXPECT_FALSE(StopCommand(link));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, "The program could not be stopped. You can try to reset the controller power.");
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
+}
+
+TEST_F(Transfer, DownloadCommandStopsARunningProgramAndChecksFirst)
+{
+    port->answer("dR", "\nSR=0008\r\n>");
+    bool asked = false;
+    DownloadSteps steps{[] { return false; }, [&] { asked = true; return 3; }, [] { return Source; }};
+    EXPECT_EQ(DownloadCommand(link, steps), NoLocation);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dR", "x"}));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(prompter.statuses.last().text, "The program you are trying to download has errors.");
+    EXPECT_EQ(prompter.statuses.last().kind, StatusKind::Exclamation);
+    EXPECT_EQ(log.poll, (QList<bool>{false, true}));
+
+    steps.checkSyntax = [] { return true; };
+    EXPECT_EQ(DownloadCommand(link, steps), 3);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(port->loads.size(), 1);
+}
+
+TEST_F(Transfer, RunAfterAFailedDownloadRunsNothing)
+{
+    int chosen = 0;
+    RunSteps steps;
+    steps.sourceUpToDate = false;
+    steps.chooseLocation = [&] { ++chosen; return 5; };
+    steps.download = [] { return NoLocation; };  // the syntax check failed
+    prompter.answer(Answer::Yes);
+    EXPECT_EQ(RunCommand(link, steps), NoLocation);
+    EXPECT_EQ(prompter.messages[0].text, "Do you want to download the current program first");
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(port->commands.isEmpty());
+
+    prompter.answer(Answer::No);
+    EXPECT_EQ(RunCommand(link, steps), 5);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j5", "r"}));
+
+    steps.sourceUpToDate = true;
+    port->commands.clear();
+    EXPECT_EQ(RunCommand(link, steps), 5);
+    EXPECT_EQ(prompter.messages.size(), 2);  // up to date: no question
+}
+
+TEST_F(Transfer, UploadCommandStopsTheProgramAndHonoursCancel)
+{
+    const UploadedProgram up = UploadCommand(link, UploadSteps{[] { return NoLocation; }});
+    EXPECT_FALSE(up.ok);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"q", "X"}));
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(log.poll, (QList<bool>{false, true}));
+}
+
+TEST(StatusDecoding, RunStateFromDxAndDR)
+{
+    struct Case {
+        const char* dx;
+        const char* dR;
+        RunState want;
+    } cases[] = {
+        {"PS=1\r\n", "SR=0008\r\n", RunState::Paused},
+        {"PS=0\r\n", "SR=0008\r\n", RunState::Executing},
+        {"PS=0\r\n", "SR=0010\r\n", RunState::Executing},
+        {"PS=0\r\n", "SR=0020\r\n", RunState::Executing},
+        {"PS=0\r\n", "SR=0080\r\n", RunState::Executing},
+        {"PS=0\r\n", "SR=0200\r\n", RunState::Error},
+        {"PS=0\r\n", "SR=0208\r\n", RunState::Executing},
+        {"PS=0\r\n", "SR=0000\r\n", RunState::Halted},
+        {"PS=0\r\n", "SR=8008\r\n", RunState::Executing},  // bit 15 does not hide bit 3
+        {"PS=x\r\n", "SR=0001\r\n", RunState::Halted},     // not a digit: not paused
+        {"", "", RunState::Halted},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeRunState(c.dx, c.dR), c.want) << c.dx << " " << c.dR;
+    EXPECT_EQ(runStateText(RunState::Executing), "Executing ");
+    EXPECT_EQ(runStateText(RunState::Offline), "Halted");
+}
+
+TEST_F(Transfer, StatusPollTick)
+{
+    port->answer("dx", "\nPS=0\r\n>");
+    port->answer("dR", "\nSR=0008\r\n>");
+    StatusPollResult r = StatusPoll(link, false);
+    EXPECT_TRUE(r.online);
+    EXPECT_EQ(r.state, RunState::Executing);
+    EXPECT_FALSE(r.programEnded);
+
+    port->answer("dR", "\nSR=0000\r\n>");
+    port->commands.clear();
+    r = StatusPoll(link, true);
+    EXPECT_EQ(r.state, RunState::Halted);
+    EXPECT_TRUE(r.programEnded);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dz", "dx", "dR", "q", "X"}));
+
+    port->answer("dk", "");
+    r = StatusPoll(link, true);
+    EXPECT_FALSE(r.online);
+    EXPECT_EQ(r.state, RunState::Offline);
+    EXPECT_TRUE(link.LinkHalted);
+    EXPECT_FALSE(link.WriteCommand("dR"));
+}
+
+TEST_F(Transfer, LongListingThatKeepsComingIsReadToItsEnd)
+{
+    QByteArray listing = "\n";
+    for (int i = 0; i < 400; ++i)
+        listing += "MA00001000\r";
+    listing += "EN\r\n>";
+    port->setReplyTiming(0, 16, 16);  // about 5 seconds on the line
+    port->answer("l", listing);
+    const UploadedProgram up = UploadProgram(link, RamLocation);
+    EXPECT_TRUE(up.ok);
+    EXPECT_EQ(up.text.size(), listing.size() - 2);
+    EXPECT_GT(clock.nowMs(), 4000);
+}
+
+TEST_F(Transfer, LongDownloadReportsProgress)
+{
+    QList<qint64> done;
+    link.hooks.progress = [&](qint64 d, qint64 total) {
+        done << d;
+        EXPECT_EQ(total, 2 + 2000 + 2);
+    };
+    EXPECT_TRUE(DownloadProgram(link, QString(2000, QLatin1Char('A')), RamLocation));
+    EXPECT_GT(done.size(), 5);
+    EXPECT_EQ(done.last(), 2 + 2000 + 2);
+    EXPECT_EQ(port->loads.first().size(), 2000);
+}
+
+TEST_F(Transfer, StoreWaitsUntilALongProgramIsOnTheLine)
+{
+    qint64 storedAt = -1;
+    port->setResponder([&](const QByteArray& command) {
+        if (command == "J3")
+            storedAt = clock.nowMs();
+        return QByteArray("\r\n>");
+    });
+    port->forget("J3");
+    const QString program(1920 - 5, QLatin1Char('A'));  // 1920 characters on the line: 1000 ms
+    const qint64 start = clock.nowMs();
+    port->arrive("\n>", 1000 + 400);  // the controller's answer to the load, while still loading
+    EXPECT_TRUE(DownloadProgram(link, program, 3));
+    EXPECT_GE(storedAt - start, 1000 + 500 + 100);
+}
