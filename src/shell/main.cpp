@@ -1,4 +1,5 @@
 #include "shell/appinfo.h"
+#include "shell/linkcontroller.h"
 #include "shell/main_window.h"
 #include "shell/ui/tour.h"
 
@@ -6,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -33,6 +36,20 @@ int main(int argc, char** argv)
                                                        kelvanta::appInfo().settingsFileName);
 
     kelvanta::MainWindow window(options);
+    auto controller = std::make_shared<kelvanta::LinkController>(window.prompter());
+    window.setController(controller);
+    // A port named on the command line is chosen at once; otherwise the first showing of
+    // the window scans for the controller. The tour always drives the simulated controller.
+    QString port = parser.value(portOption);
+    if (parser.isSet(tourOption))
+        port = QStringLiteral("sim");
+    if (!port.isEmpty()) {
+        window.setStartupScanEnabled(false);
+        if (!controller->selectPort(port, {})) {
+            std::fprintf(stderr, "kelvanta: no port \"%s\" (give a device path, or sim)\n", qPrintable(port));
+            return 2;
+        }
+    }
     if (parser.isSet(tourOption)) {
         window.resize(1280, 800);
         window.show();

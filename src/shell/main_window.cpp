@@ -1192,11 +1192,9 @@ void MainWindow::download()
                         finished();
                         return;
                     }
-                    BeginBusy(QStringLiteral("Downloading program..."));
-                    m_status->progressBar()->setRange(0, 0);
+                    showTransfer(QStringLiteral("Downloading program..."));
                     m_controller->downloadProgram(source, location, [this, finished](bool) {
-                        m_status->progressBar()->setRange(0, 100);
-                        EndBusy();
+                        endTransfer();
                         finished();
                     });
                 };
@@ -1215,6 +1213,23 @@ void MainWindow::download()
         else
             next();
     });
+}
+
+// The progress bar of a transfer. Status messages stay free, so the link's report of the
+// outcome is not held back.
+void MainWindow::showTransfer(const QString& text)
+{
+    ShowStatus(text);
+    QProgressBar* bar = m_status->progressBar();
+    bar->setRange(0, 0);
+    bar->show();
+}
+
+void MainWindow::endTransfer()
+{
+    QProgressBar* bar = m_status->progressBar();
+    bar->setRange(0, 100);
+    bar->hide();
 }
 
 void MainWindow::upload()
@@ -1240,12 +1255,10 @@ void MainWindow::upload()
     m_controller->stopProgram([this](bool) {
         PrgNumDialog dialog(PrgNumDialog::Upload, LastProgramIndex, this);
         dialog.transfer = [this](int location, std::function<void()> finished) {
-            BeginBusy(QStringLiteral("Uploading program..."));
-            m_status->progressBar()->setRange(0, 0);
+            showTransfer(QStringLiteral("Uploading program..."));
             m_controller->uploadProgram(location, [this, finished](bool ok, const QString& listing,
                                                                    const QString& title) {
-                m_status->progressBar()->setRange(0, 100);
-                EndBusy();
+                endTransfer();
                 if (ok) {
                     if (ProgramWindow* w = NewProgramWindow()) {
                         w->InitializeGrid();

@@ -155,6 +155,8 @@ private:
     QMdiSubWindow* placeholderFor(int function);
     void afterPoll(const PollResult& r);
     void runStep(int location);
+    void showTransfer(const QString& text);
+    void endTransfer();
     bool exitCheck();
     int execDialog(QDialog& dialog);
     void updateWindowMenu();

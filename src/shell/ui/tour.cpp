@@ -175,6 +175,10 @@ void Tour::start(std::function<void(int)> finished)
             ++m_failures;
             return;
         }
+        // The empty window the Programming function opened is not needed for the example.
+        for (ProgramWindow* empty : w.programWindows())
+            if (empty->doc().BlankPrg)
+                w.subWindowOf(empty)->close();
         if (ProgramWindow* pw = w.openProgramFile(path)) {
             if (QMdiSubWindow* s = w.subWindowOf(pw))
                 s->showMaximized();
