@@ -1095,7 +1095,12 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
         if (m_waiting)
             m_waiting->setStatusText(text);
     };
-    m_controller->onAdvancedSettings = [this] { m_actions[MenuItem::AdvancedSettings]->trigger(); };
+    // The bore choice for offline work comes with the Setup window; until then the 1 in.
+    // bore stays and the status bar says so.
+    m_controller->onAdvancedSettings = [this] {
+        ShowStatus(QStringLiteral("Working offline with the 1 in. bore. Tools, Controller Port... connects later."),
+                   StatusKind::Tip);
+    };
     m_controller->onOnline = [this](bool online) { SetOnlineStatus(online ? 1 : 0); };
     m_controller->stopEnabled = [this] { return m_menuStates.value(MenuItem::Stop).enabled; };
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -223,7 +224,13 @@ void Tour::start(std::function<void(int)> finished)
         m_busyOp = true;
         w.run();
     }, idle, 1200);
-    add(QStringLiteral("status-poll"), [&w] { w.pollNow(); }, idle, 1500);
+    add(QStringLiteral("status-poll"), [this, &w] {
+        check(w.statusStrip()->linkText() == QLatin1String("ONLINE"), "the simulated controller is online");
+        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
+              "the download reported success");
+        check(w.statusStrip()->runText().trimmed() == QLatin1String("Executing"), "the program runs");
+        w.pollNow();
+    }, idle, 1500);
     expect(QStringLiteral("print-dialog"), [](QWidget* d) {
         if (auto* pp = qobject_cast<PrintPrgDialog*>(d)) {
             pp->chooseForm(ListingForm::AsDisplayed);
@@ -231,6 +238,7 @@ void Tour::start(std::function<void(int)> finished)
         }
     });
     add(QString(), [this, &w] {
+        QFile::remove(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
         sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
         sharedPrinter().setOutputFileName(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
         w.filePrint();
@@ -250,7 +258,10 @@ void Tour::start(std::function<void(int)> finished)
             });
         });
     });
-    add(QString(), [&w] { w.terminalWindow(); });
+    add(QString(), [this, &w] {
+        check(QFileInfo(QDir(m_out).filePath(QStringLiteral("listing.pdf"))).size() > 0, "the listing was printed");
+        w.terminalWindow();
+    });
     // Closing with an unsaved program asks about it first; Cancel keeps the tool running.
     expect(QStringLiteral("exit-check"), [](QWidget* d) {
         if (auto* box = qobject_cast<QMessageBox*>(d))
@@ -262,6 +273,14 @@ void Tour::start(std::function<void(int)> finished)
     connect(modalTimer, &QTimer::timeout, this, &Tour::handleModal);
     modalTimer->start(50);
     QTimer::singleShot(0, this, &Tour::next);
+}
+
+void Tour::check(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    ++m_failures;
+    std::fprintf(stderr, "tour: expected that %s\n", what);
 }
 
 void Tour::next()

@@ -38,6 +38,7 @@ private:
     void expect(QString name, std::function<void(QWidget*)> act);
     void add(QString name, std::function<void()> action, std::function<bool()> ready = {}, int settleMs = 300);
     void next();
+    void check(bool ok, const char* what);
     void shoot(const QString& name);
     void handleModal();
     QString examplePath() const;
