@@ -643,8 +643,11 @@ ProgramWindow* MainWindow::NewProgramWindow()
         sub->setWindowIcon(linePicture(2));
         m_programWindows.append(w);
         connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        // Cascaded from the top-left corner, and never wider or taller than the area.
         const QSize area = m_mdi->viewport()->size();
-        sub->resize(qMin(760, qMax(480, area.width() - 40)), qMin(520, qMax(300, area.height() - 40)));
+        const int step = 26 * ((n - 1) % 6);
+        sub->resize(qMax(420, qMin(780, area.width() - step - 8)), qMax(280, qMin(560, area.height() - step - 8)));
+        sub->move(step, step);
         sub->show();
         activate(sub);
         for (MenuItem item : {MenuItem::Save, MenuItem::SaveAs, MenuItem::Print, MenuItem::EditLine, MenuItem::Cut,

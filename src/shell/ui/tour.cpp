@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,10 @@ void Tour::start(std::function<void(int)> finished)
 {
     m_finished = std::move(finished);
     QDir().mkpath(m_out);
+    // Pictures of an earlier tour would mix with this one's.
+    const QDir out(m_out);
+    for (const QString& old : out.entryList({QStringLiteral("[0-9][0-9]-*.png")}, QDir::Files))
+        QFile::remove(out.filePath(old));
     MainWindow& w = m_window;
     connect(&w, &MainWindow::operationFinished, this, [this] { m_busyOp = false; });
     auto idle = [&w, this] { return !m_busyOp && (!w.controller() || !w.controller()->busy()); };
@@ -196,11 +201,14 @@ void Tour::start(std::function<void(int)> finished)
     });
     add(QString(), [&w] { w.editMenu()->hide(); }, {}, 100);
     add(QStringLiteral("check-syntax"), [&w] {
-        w.checkSyntax();
-        if (ProgramWindow* pw = w.ActiveProgramWindow())
-            if (QMdiSubWindow* s = w.subWindowOf(pw))
+        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
+            if (QMdiSubWindow* s = w.subWindowOf(pw)) {
                 s->showNormal();
-        w.mdiArea()->tileSubWindows();
+                const QRect area = w.mdiArea()->viewport()->rect();
+                s->setGeometry(0, 0, area.width() * 60 / 100, area.height());
+            }
+        }
+        w.checkSyntax();
     });
     expect(QStringLiteral("source-code"), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Close")); });
     add(QString(), [&w] { w.viewSourceCode(); });
@@ -242,6 +250,27 @@ void Tour::start(std::function<void(int)> finished)
         sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
         sharedPrinter().setOutputFileName(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
         w.filePrint();
+    });
+    // Writing a new program: the palette's Move opens the entry form.
+    expect(QStringLiteral("quick-entry"), [](QWidget* d) {
+        for (QDoubleSpinBox* box : d->findChildren<QDoubleSpinBox*>()) {
+            box->setValue(box->suffix().contains(QLatin1String("sec")) && !box->suffix().contains(QLatin1Char('/'))
+                              ? box->value()
+                              : 4.5);
+            break;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(d))
+            dialog->accept();
+    });
+    add(QString(), [&w] {
+        w.fileNew();
+        w.paletteClick(QStringLiteral("move"));
+    });
+    add(QStringLiteral("new-program"), [&w] {
+        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
+            pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
+            pw->doc().UpdateCurLine({.command = QStringLiteral("EN")});
+        }
     });
     expect(QString(), [this](QWidget* d) {
         auto* t = qobject_cast<TerminalDialog*>(d);
