@@ -1157,39 +1157,42 @@ void MainWindow::runStartupScan()
     });
 }
 
-void MainWindow::download()
+void MainWindow::download(std::function<void(bool downloaded)> then)
 {
+    // Every way out reports whether a program went to the controller.
+    auto finish = [this, then](bool downloaded) {
+        if (then)
+            then(downloaded);
+        Q_EMIT operationFinished();
+    };
     if (m_activeFunction != 2) {
         if (m_activeFunction == 1 && m_controller)
             m_controller->reportCommandFailure();
+        finish(false);
         return;
     }
     ProgramWindow* w = ActiveProgramWindow();
-    if (!w)
+    if (!w) {
+        finish(false);
         return;
+    }
     if (!m_controller || !m_controller->PortConnected()) {
         if (m_controller)
             m_controller->reportCommandFailure();
-        else
-            prompter().message(QString(), Icon::Exclamation);
-        Q_EMIT operationFinished();
+        finish(false);
         return;
     }
     stopStatusPoll();
     QPointer<ProgramWindow> target(w);
-    m_controller->isProgramRunning([this, target](bool running) {
-        auto next = [this, target] {
-            if (!target) {
-                startStatusPoll();
-                Q_EMIT operationFinished();
-                return;
-            }
+    m_controller->isProgramRunning([this, target, finish](bool running) {
+        auto next = [this, target, finish] {
+            bool downloaded = false;
             bool ok = false;
-            if (programServices().checkSyntax)
+            if (target && programServices().checkSyntax)
                 ok = programServices().checkSyntax(target->doc(), 1, prompter(), nullptr);
             if (ok) {
                 PrgNumDialog dialog(PrgNumDialog::Download, LastProgramIndex, this);
-                dialog.transfer = [this, target](int location, std::function<void()> finished) {
+                dialog.transfer = [this, target, &downloaded](int location, std::function<void()> finished) {
                     QString source;
                     if (target && programServices().sourceCode)
                         source = programServices().sourceCode(target->doc(), prompter());
@@ -1201,7 +1204,8 @@ void MainWindow::download()
                         return;
                     }
                     showTransfer(QStringLiteral("Downloading program..."));
-                    m_controller->downloadProgram(source, location, [this, finished](bool) {
+                    m_controller->downloadProgram(source, location, [this, finished, &downloaded](bool sent) {
+                        downloaded = sent;
                         endTransfer();
                         finished();
                     });
@@ -1209,12 +1213,12 @@ void MainWindow::download()
                 execDialog(dialog);
                 LastProgramIndex = dialog.LastProgramIndex();
                 ProgramIndex = dialog.ProgramIndex();
-            } else {
+            } else if (target) {
                 ShowStatus(QStringLiteral("The program you are trying to download has errors."),
                            StatusKind::Exclamation);
             }
             startStatusPoll();
-            Q_EMIT operationFinished();
+            finish(downloaded);
         };
         if (running)
             m_controller->sendCommand(QStringLiteral("x"), [next](bool) { next(); });
@@ -1310,17 +1314,13 @@ void MainWindow::run()
         choose();
         return;
     }
-    const int before = ProgramIndex;
-    Q_UNUSED(before);
-    QMetaObject::Connection* c = new QMetaObject::Connection;
-    *c = connect(this, &MainWindow::operationFinished, this, [this, c] {
-        disconnect(*c);
-        delete c;
-        if (ProgramIndex == -1)
+    // Asked to download first: only a program that reached the controller is run, never the
+    // one stored there before.
+    download([this](bool downloaded) {
+        if (!downloaded || ProgramIndex == -1)
             return;
-        runStep(ProgramIndex);
+        QTimer::singleShot(0, this, [this] { runStep(ProgramIndex); });
     });
-    download();
 }
 
 void MainWindow::runStep(int location)

@@ -75,7 +75,8 @@ public:
     void terminalWindow();
     void workOffline();
     void choosePort();
-    void download();
+    // Then: whether a program reached the controller.
+    void download(std::function<void(bool downloaded)> then = {});
     void upload();
     void run();
     void stop();

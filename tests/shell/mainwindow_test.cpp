@@ -438,3 +438,35 @@ TEST_F(MainWindowTest, WorkOfflineStopsThePoll)
     EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE"));
     EXPECT_TRUE(controller->log.contains(QStringLiteral("offline")));
 }
+
+TEST_F(MainWindowTest, RunAfterAFailedDownloadRunsNothing)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    SourceUpToDate() = false;
+    w->ProgramIndex = 4;  // confirmed earlier
+    syntaxOk = false;
+    controller->log.clear();
+    prompter.answer(Answer::Yes);
+    w->run();
+    QApplication::processEvents();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to download the current program first"));
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("isRunning")});  // no "run 4"
+    EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
+
+    // Downloaded: the location just written runs.
+    syntaxOk = true;
+    controller->log.clear();
+    prompter.answer(Answer::Yes);
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(2)->click();
+        d->okButton()->click();
+    });
+    SourceUpToDate() = false;
+    w->run();
+    QApplication::processEvents();
+    EXPECT_EQ(controller->log.last(), QStringLiteral("run 2"));
+}
