@@ -10,6 +10,13 @@
 //
 // The status poll timer lives here too: it runs while the link says so (SelectPort, Work
 // Offline, the transfers ...), and each tick submits one StatusPoll when the thread is idle.
+//
+//   ControllerThread controller(ports, windowPrompter);          // on the user-interface thread
+//   connect(&controller, &ControllerThread::onlineStatusChanged, statusBar, ...);
+//   controller.setStopEnabledQuery([&] { return stopAction->isEnabled(); });
+//   controller.submit([](Link& link) { link.StartupScan(); });
+//   controller.submitFor<bool>([text](Link& link) { return DownloadProgram(link, text, 3); },
+//                              [](bool ok) { /* back on the user-interface thread */ });
 
 #include "link/clock.h"
 #include "link/link.h"

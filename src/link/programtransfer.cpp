@@ -7,6 +7,8 @@ namespace kelvanta {
 namespace {
 constexpr int AfterLoadPauseMs = 500;
 constexpr double ListingTimeoutSeconds = 4.0;
+const QString NotConnectedText =
+    QStringLiteral("The controller is not connected (OFFLINE). Choose its port in the Setup window, or use Auto Find.");
 
 // Characters at 19200 baud, 10 bits each (start, 8 data, stop), rounded up to whole ms.
 qint64 wireTimeMs(qint64 characters) { return (characters * 10 * 1000 + 19199) / 19200; }
@@ -136,6 +138,7 @@ bool IsProgramRunning(Link& link)
 int DownloadCommand(Link& link, const DownloadSteps& steps)
 {
     if (!link.PortConnected) {
+        link.CommErrorText = NotConnectedText;
         link.ReportCommandFailure();
         return NoLocation;
     }
@@ -162,6 +165,7 @@ UploadedProgram UploadCommand(Link& link, const UploadSteps& steps)
     link.setStatusPoll(false);
     UploadedProgram out;
     if (!link.PortConnected) {
+        link.CommErrorText = NotConnectedText;
         link.ReportCommandFailure();
     } else {
         StopProgram(link);

@@ -54,6 +54,8 @@ bool SerialDevicePort::checkError()
         return false;
     case QSerialPort::UnsupportedOperationError:
         // A pty has no modem lines; asking for them is not a fault of the line.
+    case QSerialPort::TimeoutError:
+        // A wait that ended without data: the callers look at the time themselves.
         m_serial->clearError();
         return true;
     default:

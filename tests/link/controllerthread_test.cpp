@@ -1,5 +1,7 @@
 #include "link/controllerthread.h"
 #include "link/fakeport.h"
+#include "link/programtransfer.h"
+#include "sim/simulatedport.h"
 #include "support/qt_application.h"
 #include "support/qt_printers.h"
 
@@ -154,4 +156,32 @@ TEST_F(ControllerThreadTest, ClosingWhileAnOperationWaitsForAnAnswerDoesNotHang)
     controller.reset();  // the user-interface thread never ran the question
     EXPECT_EQ(answer, static_cast<int>(Answer::No));
     EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST(ControllerThreadWithSimulator, ProgramRoundTripThroughTheThread)
+{
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    PortList ports;
+    ports.setSimulatedFactory([&clock] { return std::make_unique<SimulatedPort>(clock); });
+    const int sim = ports.addSimulated();
+    ControllerThread controller(ports, prompter, &clock);
+    QSignalSpy online(&controller, &ControllerThread::onlineStatusChanged);
+    const QString program = QStringLiteral("SL1\rHM0\rWT1F4\rEN\r");
+    std::optional<UploadedProgram> back;
+    controller.submit([sim](Link& link) { link.SelectPort(sim); });
+    controller.submitFor<bool>([&](Link& link) { return DownloadProgram(link, program, 7); }, [](bool ok) {
+        EXPECT_TRUE(ok);
+    });
+    controller.submitFor<UploadedProgram>([](Link& link) { return UploadProgram(link, 7); },
+                                          [&](UploadedProgram up) { back = up; });
+    ASSERT_TRUE(runEventsUntil([&] { return back.has_value(); }));
+    EXPECT_TRUE(back->ok);
+    EXPECT_EQ(back->text.remove('\n'), program);
+    EXPECT_EQ(back->title, "Uploaded Program #7");
+    ASSERT_GE(online.size(), 1);
+    EXPECT_TRUE(online.last()[0].toBool());
+    // The status bar heard of the download through the user-interface thread.
+    ASSERT_TRUE(runEventsUntil([&] { return !prompter.statuses.isEmpty(); }));
+    EXPECT_EQ(prompter.statuses.last().text, "Program has been successfully downloaded to controller location Program 7");
 }

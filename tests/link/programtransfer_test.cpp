@@ -1,3 +1,4 @@
+#include "link/programlocation.h"
 #include "link/programtransfer.h"
 #include "link/statuspoll.h"
 #include "linkfixture.h"
@@ -179,6 +180,18 @@ TEST_F(Transfer, RunAfterAFailedDownloadRunsNothing)
     EXPECT_EQ(prompter.messages.size(), 2);  // up to date: no question
 }
 
+TEST_F(Transfer, OfflineCommandsSayWhy)
+{
+    link.SetOnlineStatus(false);
+    EXPECT_EQ(DownloadCommand(link, DownloadSteps{[] { return true; }, [] { return 3; }, [] { return Source; }}),
+              NoLocation);
+    EXPECT_FALSE(UploadCommand(link, UploadSteps{[] { return 3; }}).ok);
+    ASSERT_EQ(prompter.messages.size(), 2);
+    for (const auto& m : prompter.messages)
+        EXPECT_TRUE(m.text.startsWith("The controller is not connected (OFFLINE).")) << m.text.toStdString();
+    EXPECT_TRUE(port->written.isEmpty());
+}
+
 TEST_F(Transfer, UploadCommandStopsTheProgramAndHonoursCancel)
 {
     const UploadedProgram up = UploadCommand(link, UploadSteps{[] { return NoLocation; }});
@@ -278,4 +291,25 @@ TEST_F(Transfer, StoreWaitsUntilALongProgramIsOnTheLine)
     port->arrive("\n>", 1000 + 400);  // the controller's answer to the load, while still loading
     EXPECT_TRUE(DownloadProgram(link, program, 3));
     EXPECT_GE(storedAt - start, 1000 + 500 + 100);
+}
+
+TEST(LocationWindow, TextsForEachAction)
+{
+    const LocationWindowTexts download = locationWindowTexts(ProgramAction::Download);
+    EXPECT_EQ(download.caption, "Download");
+    EXPECT_EQ(download.ramOption, "Only to RAM");
+    EXPECT_EQ(download.progressLabel, "Downloading . . . . . . . ");
+    EXPECT_EQ(locationWindowTexts(ProgramAction::Upload).ramOption, "From RAM");
+    EXPECT_EQ(locationWindowTexts(ProgramAction::Run).firstLabel, "");
+    EXPECT_EQ(locationOptionText(3), "Program 3");
+    EXPECT_EQ(locationOptionText(12), "Demo Program 2");
+    EXPECT_EQ(locationOptionText(20), "");
+
+    ScriptedPrompter prompter;
+    prompter.answer(Answer::No);
+    prompter.answer(Answer::Yes);
+    EXPECT_FALSE(confirmCancelWaiting(prompter));
+    EXPECT_TRUE(confirmCancelWaiting(prompter));
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("Are you sure you want to cancel this action?\r\r"));
 }
