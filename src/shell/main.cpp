@@ -1,9 +1,14 @@
+#include "shell/appinfo.h"
+#include "shell/linkcontroller.h"
 #include "shell/main_window.h"
+#include "shell/ui/tour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QTimer>
+#include <QStandardPaths>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -23,16 +28,41 @@ int main(int argc, char** argv)
     parser.addOption(tourOption);
     parser.process(app);
 
-    kelvanta::MainWindow window;
-    window.show();
+    kelvanta::BuildOptions options;
+    kelvanta::appInfo() = kelvanta::makeAppInfo(options);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    kelvanta::SettingsFolder() = kelvanta::withTrailingSeparator(config);
+    kelvanta::IniFileName() = kelvanta::prepareIniFile(config, QCoreApplication::applicationDirPath(),
+                                                       kelvanta::appInfo().settingsFileName);
 
+    kelvanta::MainWindow window(options);
+    auto controller = std::make_shared<kelvanta::LinkController>(window.prompter());
+    window.setController(controller);
+    // A port named on the command line is chosen at once; otherwise the first showing of
+    // the window scans for the controller. The tour always drives the simulated controller.
+    QString port = parser.value(portOption);
+    if (parser.isSet(tourOption))
+        port = QStringLiteral("sim");
+    if (!port.isEmpty()) {
+        window.setStartupScanEnabled(false);
+        if (!controller->selectPort(port, {})) {
+            std::fprintf(stderr, "kelvanta: no port \"%s\" (give a device path, or sim)\n", qPrintable(port));
+            return 2;
+        }
+    }
     if (parser.isSet(tourOption)) {
-        const QString dir = parser.value(tourOption);
-        QDir().mkpath(dir);
-        QTimer::singleShot(200, &window, [&window, dir] {
-            window.grab().save(dir + QStringLiteral("/01-main-window.png"));
-            QApplication::quit();
+        window.resize(1280, 800);
+        window.show();
+        QString examples = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../../examples"));
+        if (!QDir(examples).exists())
+            examples = QDir::current().absoluteFilePath(QStringLiteral("examples"));
+        auto* tour = new kelvanta::Tour(window, QDir().absoluteFilePath(parser.value(tourOption)), examples);
+        tour->start([&window](int code) {
+            window.setForceClose(true);
+            QCoreApplication::exit(code);
         });
+    } else {
+        window.showMaximized();
     }
     return app.exec();
 }

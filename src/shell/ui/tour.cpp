@@ -1,0 +1,344 @@
+#include "shell/ui/tour.h"
+
+#include "link/prgnum_dialog.h"
+#include "program/printprg_dialog.h"
+#include "program/programgrid_widget.h"
+#include "shell/commandpalette_widget.h"
+#include "shell/main_window.h"
+#include "shell/statusbar_widget.h"
+#include "shell/terminal_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdio>
+
+namespace kelvanta {
+
+Tour::Tour(MainWindow& window, QString outputFolder, QString examplesFolder)
+    : QObject(&window), m_window(window), m_out(std::move(outputFolder)), m_examples(std::move(examplesFolder))
+{
+}
+
+QImage Tour::snapshot(MainWindow& window)
+{
+    QImage image = window.grab().toImage();
+    QPainter p(&image);
+    const QPoint origin = window.geometry().topLeft();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == &window || !w->isVisible() || w->windowType() == Qt::Desktop)
+            continue;
+        if (w->width() < 4 || w->height() < 4)
+            continue;
+        const QPoint at = w->geometry().topLeft() - origin;
+        const QPixmap pm = w->grab();
+        const bool popup = (w->windowFlags() & Qt::Popup) == Qt::Popup;
+        if (!popup) {
+            // A plain frame and title strip, since the offscreen platform draws no decorations.
+            const QRect frame(at.x() - 1, at.y() - 25, pm.width() / pm.devicePixelRatio() + 2,
+                              pm.height() / pm.devicePixelRatio() + 26);
+            p.fillRect(frame.adjusted(3, 3, 3, 3), QColor(0, 0, 0, 60));
+            p.fillRect(frame, QColor(0x37, 0x47, 0x4F));
+            p.setPen(Qt::white);
+            QFont f = p.font();
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRect(frame.x() + 8, frame.y(), frame.width() - 16, 25), Qt::AlignVCenter | Qt::AlignLeft,
+                       w->windowTitle());
+        }
+        p.drawPixmap(at, pm);
+    }
+    return image;
+}
+
+void Tour::shoot(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    ++m_shots;
+    const QString file = QDir(m_out).filePath(QStringLiteral("%1-%2.png").arg(m_shots, 2, 10, QLatin1Char('0')).arg(name));
+    if (!snapshot(m_window).save(file)) {
+        ++m_failures;
+        std::fprintf(stderr, "tour: could not write %s\n", qPrintable(file));
+    }
+}
+
+void Tour::expect(QString name, std::function<void(QWidget*)> act) { m_expected.append({std::move(name), std::move(act)}); }
+
+void Tour::add(QString name, std::function<void()> action, std::function<bool()> ready, int settleMs)
+{
+    m_steps.append({std::move(name), std::move(action), std::move(ready), settleMs, m_expected});
+    m_expected.clear();
+}
+
+namespace {
+void dismiss(QWidget* w);
+}
+
+void Tour::handleModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || m_handled.contains(modal))
+        return;
+    m_handled.append(modal);
+    Modal m;
+    if (!m_modals.isEmpty()) {
+        m = m_modals.takeFirst();
+    } else {
+        // A window the script did not expect: keep its picture and answer it as Esc would.
+        std::fprintf(stderr, "tour: unexpected window \"%s\"\n", qPrintable(modal->windowTitle()));
+        m.name = QStringLiteral("unexpected");
+        m.act = dismiss;
+    }
+    QPointer<QWidget> guard(modal);
+    QTimer::singleShot(250, this, [this, guard, m] {
+        if (!guard)
+            return;
+        shoot(m.name);
+        if (m.act)
+            m.act(guard);
+        // A window the script's action did not close (it was not the one expected) is
+        // answered as Esc would, so the tour never hangs.
+        QTimer::singleShot(8000, this, [guard] {
+            if (guard && guard->isVisible())
+                dismiss(guard);
+        });
+    });
+}
+
+QString Tour::examplePath() const
+{
+    const QDir dir(m_examples);
+    const QStringList files = dir.entryList({QStringLiteral("*.prg")}, QDir::Files, QDir::Name);
+    return files.isEmpty() ? QString() : dir.filePath(files.constFirst());
+}
+
+namespace {
+
+// Answers a window the way Esc would.
+void dismiss(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (box->escapeButton())
+            box->escapeButton()->click();
+        else
+            box->reject();
+    } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+    } else {
+        w->close();
+    }
+}
+
+void clickButtonWithText(QWidget* w, const QString& text)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        if (t == text) {
+            b->click();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void Tour::start(std::function<void(int)> finished)
+{
+    m_finished = std::move(finished);
+    QDir().mkpath(m_out);
+    // Pictures of an earlier tour would mix with this one's.
+    const QDir out(m_out);
+    for (const QString& old : out.entryList({QStringLiteral("[0-9][0-9]-*.png")}, QDir::Files))
+        QFile::remove(out.filePath(old));
+    MainWindow& w = m_window;
+    connect(&w, &MainWindow::operationFinished, this, [this] { m_busyOp = false; });
+    auto idle = [&w, this] { return !m_busyOp && (!w.controller() || !w.controller()->busy()); };
+
+    add(QStringLiteral("start"), [] {}, idle, 1500);
+    add(QStringLiteral("programming"), [&w] { w.btnFunction_Click(2); }, {}, 400);
+    add(QStringLiteral("open-example"), [this, &w] {
+        const QString path = examplePath();
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "tour: no example program in %s\n", qPrintable(m_examples));
+            ++m_failures;
+            return;
+        }
+        // The empty window the Programming function opened is not needed for the example.
+        for (ProgramWindow* empty : w.programWindows())
+            if (empty->doc().BlankPrg)
+                w.subWindowOf(empty)->close();
+        if (ProgramWindow* pw = w.openProgramFile(path)) {
+            if (QMdiSubWindow* s = w.subWindowOf(pw))
+                s->showMaximized();
+            pw->SelectRow(2);
+        }
+    });
+    add(QStringLiteral("edit-menu"), [&w] {
+        ProgramWindow* pw = w.ActiveProgramWindow();
+        if (!pw)
+            return;
+        QMenu* menu = w.editMenu();
+        const QPoint at = pw->grid()->viewport()->mapToGlobal(QPoint(260, 120));
+        menu->popup(at);
+    });
+    add(QString(), [&w] { w.editMenu()->hide(); }, {}, 100);
+    add(QStringLiteral("check-syntax"), [&w] {
+        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
+            if (QMdiSubWindow* s = w.subWindowOf(pw)) {
+                s->showNormal();
+                const QRect area = w.mdiArea()->viewport()->rect();
+                s->setGeometry(0, 0, area.width() * 60 / 100, area.height());
+            }
+        }
+        w.checkSyntax();
+    });
+    expect(QStringLiteral("source-code"), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Close")); });
+    add(QString(), [&w] { w.viewSourceCode(); });
+    expect(QStringLiteral("download-location"), [](QWidget* d) {
+        if (auto* prg = qobject_cast<PrgNumDialog*>(d)) {
+            prg->option(3)->click();
+            prg->okButton()->click();
+        }
+    });
+    add(QStringLiteral("downloaded"), [this, &w] {
+        m_busyOp = true;
+        w.download();
+    }, idle, 600);
+    expect(QStringLiteral("run-location"), [](QWidget* d) {
+        if (auto* prg = qobject_cast<PrgNumDialog*>(d)) {
+            prg->option(3)->click();
+            prg->okButton()->click();
+        }
+    });
+    add(QStringLiteral("running"), [this, &w] {
+        m_busyOp = true;
+        w.run();
+    }, idle, 1200);
+    add(QStringLiteral("status-poll"), [this, &w] {
+        check(w.statusStrip()->linkText() == QLatin1String("ONLINE"), "the simulated controller is online");
+        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
+              "the download reported success");
+        check(w.statusStrip()->runText().trimmed() == QLatin1String("Executing"), "the program runs");
+        w.pollNow();
+    }, idle, 1500);
+    expect(QStringLiteral("print-dialog"), [](QWidget* d) {
+        if (auto* pp = qobject_cast<PrintPrgDialog*>(d)) {
+            pp->chooseForm(ListingForm::AsDisplayed);
+            pp->pressOk();
+        }
+    });
+    add(QString(), [this, &w] {
+        QFile::remove(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
+        sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        sharedPrinter().setOutputFileName(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
+        w.filePrint();
+    });
+    // Writing a new program: the palette's Move opens the entry form.
+    expect(QStringLiteral("quick-entry"), [](QWidget* d) {
+        for (QDoubleSpinBox* box : d->findChildren<QDoubleSpinBox*>()) {
+            box->setValue(box->suffix().contains(QLatin1String("sec")) && !box->suffix().contains(QLatin1Char('/'))
+                              ? box->value()
+                              : 4.5);
+            break;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(d))
+            dialog->accept();
+    });
+    add(QString(), [&w] {
+        w.fileNew();
+        w.paletteClick(QStringLiteral("move"));
+    });
+    add(QStringLiteral("new-program"), [&w] {
+        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
+            pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
+            pw->doc().UpdateCurLine({.command = QStringLiteral("EN")});
+        }
+    });
+    expect(QString(), [this](QWidget* d) {
+        auto* t = qobject_cast<TerminalDialog*>(d);
+        if (!t)
+            return;
+        t->commandBox()->setText(QStringLiteral("dz"));
+        t->send();
+        QTimer::singleShot(1200, t, [this, t] {
+            t->commandBox()->setText(QStringLiteral("dR"));
+            t->send();
+            QTimer::singleShot(1200, t, [this, t] {
+                shoot(QStringLiteral("terminal"));
+                t->accept();
+            });
+        });
+    });
+    add(QString(), [this, &w] {
+        check(QFileInfo(QDir(m_out).filePath(QStringLiteral("listing.pdf"))).size() > 0, "the listing was printed");
+        w.terminalWindow();
+    });
+    // Closing with an unsaved program asks about it first; Cancel keeps the tool running.
+    expect(QStringLiteral("exit-check"), [](QWidget* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d))
+            clickButtonWithText(box, QStringLiteral("Cancel"));
+    });
+    add(QStringLiteral("exit-cancelled"), [&w] { w.close(); });
+
+    auto* modalTimer = new QTimer(this);
+    connect(modalTimer, &QTimer::timeout, this, &Tour::handleModal);
+    modalTimer->start(50);
+    QTimer::singleShot(0, this, &Tour::next);
+}
+
+void Tour::check(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    ++m_failures;
+    std::fprintf(stderr, "tour: expected that %s\n", what);
+}
+
+void Tour::next()
+{
+    if (m_index >= m_steps.size()) {
+        const int code = m_failures == 0 ? 0 : 1;
+        std::fprintf(stderr, "tour: %d pictures in %s\n", m_shots, qPrintable(m_out));
+        if (m_finished)
+            m_finished(code);
+        return;
+    }
+    const Step step = m_steps.at(m_index++);
+    // Windows the step did not open are not waited for by the next one.
+    m_modals = step.modals;
+    step.action();
+    QElapsedTimer* clock = new QElapsedTimer;
+    clock->start();
+    auto* waiter = new QTimer(this);
+    connect(waiter, &QTimer::timeout, this, [this, waiter, clock, step] {
+        const bool ready = !step.ready || step.ready() || clock->elapsed() > 20000;
+        if (!ready || clock->elapsed() < step.settleMs || QApplication::activeModalWidget())
+            return;
+        waiter->stop();
+        waiter->deleteLater();
+        delete clock;
+        shoot(step.name);
+        QTimer::singleShot(0, this, &Tour::next);
+    });
+    waiter->start(50);
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,472 @@
+#include "link/prgnum_dialog.h"
+#include "program/errorlog_window.h"
+#include "program/program_window.h"
+#include "program/programgrid_widget.h"
+#include "program/sourceuptodate.h"
+#include "shell/commandpalette_widget.h"
+#include "shell/main_window.h"
+#include "shell/programservices.h"
+#include "shell/statusbar_widget.h"
+#include "shellsupport.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+using kelvanta::test::FakeController;
+
+namespace {
+
+// Runs `act` on the next modal window that opens (the location window, the print window).
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(m);
+        }
+    });
+    timer->start(10);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::app();
+        PrgNumDialog::closeDelayMs() = 0;
+        saved = programServices();
+        programServices().checkSyntax = [this](ProgramDocument&, int mode, Prompter&, QStringList* log) {
+            checks << mode;
+            if (log)
+                *log << (syntaxOk ? QStringLiteral("No errors found.") : QStringLiteral("Loop not closed"));
+            return syntaxOk;
+        };
+        programServices().sourceCode = [](const ProgramDocument&, Prompter&) {
+            SourceUpToDate() = true;
+            return QStringLiteral("SP1B17\rEN\r");
+        };
+        programServices().save = [this](ProgramDocument& doc, Prompter&) {
+            savedFiles << doc.FileName;
+            doc.Saved = true;
+            return true;
+        };
+        programServices().load = [](ProgramDocument& doc, const QString&, Prompter&) {
+            doc.UpdateCurLine({.command = QStringLiteral("EN")});
+            return true;
+        };
+        controller = std::make_shared<FakeController>();
+        w = std::make_unique<MainWindow>();
+        w->setPrompter(&prompter);
+        w->setStartupScanEnabled(false);
+        w->setController(controller);
+        w->resize(1100, 760);
+        w->show();
+    }
+    void TearDown() override
+    {
+        w->setForceClose(true);
+        w.reset();
+        programServices() = saved;
+    }
+    ProgramWindow* newWindowWithLine()
+    {
+        ProgramWindow* pw = w->NewProgramWindow();
+        pw->doc().SelectRow(1);
+        pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
+        return pw;
+    }
+
+    ScriptedPrompter prompter;
+    std::shared_ptr<FakeController> controller;
+    std::unique_ptr<MainWindow> w;
+    ProgramServices saved;
+    QList<int> checks;
+    QStringList savedFiles;
+    bool syntaxOk = true;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsInSetupWithOnlyItsToolbar)
+{
+    EXPECT_EQ(w->ActiveFunction(), 1);
+    EXPECT_FALSE(w->functionButton(1)->isEnabled());
+    EXPECT_TRUE(w->functionButton(2)->isEnabled());
+    EXPECT_TRUE(w->toolbar(WorkFunction::Setup)->isVisible());
+    EXPECT_FALSE(w->toolbar(WorkFunction::Programming)->isVisible());
+    EXPECT_FALSE(w->action(MenuItem::New)->isVisible());
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE "));
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Halted"));
+    EXPECT_EQ(w->functionButton(3)->text(), QStringLiteral("DISPLAY && DIAGNOSTICS"));
+}
+
+TEST_F(MainWindowTest, SwitchingToProgrammingOpensAWindowThePaletteAndItsMenus)
+{
+    w->btnFunction_Click(2);
+    EXPECT_EQ(w->ActiveFunction(), 2);
+    ASSERT_EQ(w->programWindows().size(), 1);
+    EXPECT_EQ(w->ActiveProgramWindow()->caption(), QStringLiteral("Untitled1"));
+    EXPECT_TRUE(w->commandPaletteShown());
+    EXPECT_TRUE(w->toolbar(WorkFunction::Programming)->isVisible());
+    EXPECT_FALSE(w->toolbar(WorkFunction::Setup)->isVisible());
+    EXPECT_TRUE(w->action(MenuItem::New)->isVisible());
+    EXPECT_TRUE(w->action(MenuItem::WindowMenu)->isVisible());
+    EXPECT_FALSE(w->action(MenuItem::ToolsProgramming)->isVisible());
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("send cs")));
+
+    // Toolbar buttons follow their menu items.
+    w->action(MenuItem::CheckSyntax)->setEnabled(false);
+    w->UpdateMenus();
+    EXPECT_TRUE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("check"))->isEnabled());
+
+    // Leaving hides the program windows and the palette; coming back shows them again.
+    w->btnFunction_Click(4);
+    EXPECT_FALSE(w->commandPaletteShown());
+    EXPECT_FALSE(w->subWindowOf(w->programWindows().first())->isVisible());
+    EXPECT_FALSE(w->action(MenuItem::Stop)->isVisible());
+    w->btnFunction_Click(2);
+    EXPECT_TRUE(w->subWindowOf(w->programWindows().first())->isVisible());
+    EXPECT_EQ(w->programWindows().size(), 1);
+}
+
+TEST_F(MainWindowTest, WindowNumbersAreNeverReused)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* second = w->NewProgramWindow();
+    EXPECT_EQ(second->caption(), QStringLiteral("Untitled2"));
+    EXPECT_EQ(second->doc().FileName, QStringLiteral("Untitled2"));
+    EXPECT_FALSE(second->doc().Saved);
+    for (ProgramWindow* pw : w->programWindows())
+        w->subWindowOf(pw)->close();  // blank programs close without a question
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_FALSE(w->CheckIfPrgFrm());
+    EXPECT_EQ(w->NewProgramWindow()->caption(), QStringLiteral("Untitled3"));
+}
+
+TEST_F(MainWindowTest, ToolbarAsksForAProgramWindowWhenTheErrorLogIsActive)
+{
+    w->btnFunction_Click(2);
+    w->checkSyntax();
+    ASSERT_NE(w->errorLog(), nullptr);
+    EXPECT_EQ(w->errorLog()->title(), QStringLiteral("Error log for Program #1"));
+    EXPECT_EQ(w->errorLog()->entries(), QStringList{QStringLiteral("No errors found.")});
+    EXPECT_EQ(checks, QList<int>{2});
+
+    w->mdiArea()->setActiveSubWindow(w->subWindowOf(w->errorLog()));
+    QApplication::processEvents();
+    w->toolbarClick(QStringLiteral("save"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Please, select a program window to execute this function"));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("No program window selected"));
+    w->toolbarClick(QStringLiteral("new"));  // needs none
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(w->programWindows().size(), 2);
+}
+
+TEST_F(MainWindowTest, ExitAsksEachUnsavedWindowAndCancelKeepsRunning)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* pw = newWindowWithLine();
+    prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to save the changes you made to 'Untitled2'?"));
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->programWindows().size(), 2);
+
+    // No for every unsaved window: they close and the tool ends without "Exit Kelvanta?".
+    prompter.answer(Answer::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompter.messages.size(), 2);
+    Q_UNUSED(pw);
+}
+
+TEST_F(MainWindowTest, ExitFromSetupStillAsksAboutUnsavedPrograms)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    w->btnFunction_Click(1);
+    prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Do you want to save the changes")));
+}
+
+TEST_F(MainWindowTest, ExitWithNothingUnsavedAsksOnce)
+{
+    prompter.answer(Answer::No);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Exit Kelvanta?"));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Question);
+    prompter.answer(Answer::Yes);
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(MainWindowTest, SaveQuestionYesGoesThroughSaveAsAndACancelledDialogKeepsTheWindow)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* pw = newWindowWithLine();
+    QStringList presets;
+    w->saveDialog = [&presets](const QString& title, const QString&, const QString& preset) {
+        presets << title + QLatin1Char('|') + preset;
+        return QString();  // cancelled
+    };
+    prompter.answer(Answer::Yes);
+    EXPECT_FALSE(w->subWindowOf(pw)->close());
+    EXPECT_EQ(presets, QStringList{QStringLiteral("Save Program File|Untitled2")});
+    EXPECT_TRUE(savedFiles.isEmpty());
+
+    w->saveDialog = [](const QString&, const QString&, const QString&) { return QStringLiteral("/tmp/kelvanta-shell-test"); };
+    prompter.answer(Answer::Yes);
+    EXPECT_TRUE(w->subWindowOf(pw)->close());
+    EXPECT_EQ(savedFiles, QStringList{QStringLiteral("/tmp/kelvanta-shell-test.prg")});
+}
+
+TEST_F(MainWindowTest, PaletteWithoutAProgramWindowOffersANewOne)
+{
+    w->btnFunction_Click(2);
+    for (ProgramWindow* pw : w->programWindows())
+        w->subWindowOf(pw)->close();
+    QApplication::processEvents();
+    prompter.answer(Answer::No);
+    w->paletteClick(QStringLiteral("EndSub"));
+    EXPECT_FALSE(w->CheckIfPrgFrm());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to open a new program to insert this command?"));
+
+    prompter.answer(Answer::Yes);
+    w->paletteClick(QStringLiteral("EndSub"));
+    ProgramWindow* pw = w->ActiveProgramWindow();
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->caption(), QStringLiteral("Untitled2"));
+    EXPECT_EQ(pw->doc().Lines[1].command, QStringLiteral("RE"));
+    EXPECT_EQ(pw->doc().Lines[1].Data, LineValue(54));
+    EXPECT_EQ(pw->doc().CurrentRow, 2);
+    EXPECT_FALSE(w->commandPaletteShown());
+
+    w->paletteClick(QStringLiteral("end_repeat"));
+    EXPECT_EQ(pw->doc().Lines[2].command, QStringLiteral("RE"));
+    EXPECT_EQ(pw->doc().Lines[2].Data, LineValue(0));
+}
+
+TEST_F(MainWindowTest, PaletteShowsTheTwentyCommandsInTheirGroups)
+{
+    int shown = 0;
+    for (const PaletteCommand& c : paletteCommands())
+        if (c.shown) {
+            ++shown;
+            ASSERT_NE(w->palette()->button(c.tag), nullptr) << c.tag.toStdString();
+        }
+    EXPECT_EQ(shown, 20);
+    EXPECT_EQ(w->palette()->button(QStringLiteral("move&output"))->text(), QStringLiteral("Move && Output"));
+    EXPECT_EQ(w->palette()->button(QStringLiteral("torque")), nullptr);
+}
+
+TEST_F(MainWindowTest, StatusMessagesAreHeldWhileBusy)
+{
+    w->ShowStatus(QStringLiteral("Saved"), StatusKind::Info);
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("Saved"));
+    EXPECT_EQ(w->statusStrip()->iconIndex(), 2);
+    w->BeginBusy(QStringLiteral("Downloading"));
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("Downloading"));
+    EXPECT_FALSE(w->statusStrip()->progressBar()->isHidden());
+    EXPECT_EQ(w->StatusMessagesMode, 2);
+    w->ShowStatus(QStringLiteral("held"), StatusKind::Error);
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("Downloading"));
+    w->EndBusy();
+    EXPECT_TRUE(w->statusStrip()->progressBar()->isHidden());
+    EXPECT_EQ(w->StatusMessagesMode, 1);
+    EXPECT_EQ(w->statusStrip()->messageText(), QString());
+    EXPECT_EQ(w->statusStrip()->iconIndex(), 1);
+    w->SetOnlineStatus(1);
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("ONLINE"));
+}
+
+TEST_F(MainWindowTest, StatusPollFollowsTheProgramAndStopsItWhenItEnds)
+{
+    w->btnFunction_Click(2);
+    controller->poll = {.online = true, .executing = true};
+    w->pollNow();
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Executing "));
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("ONLINE"));
+    EXPECT_FALSE(w->action(MenuItem::Run)->isEnabled());
+    EXPECT_TRUE(w->action(MenuItem::Stop)->isEnabled());
+    EXPECT_FALSE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("run"))->isEnabled());
+
+    controller->log.clear();
+    controller->poll = {.online = true, .error = true};
+    w->pollNow();
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Error "));
+    EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
+    EXPECT_FALSE(w->action(MenuItem::Stop)->isEnabled());
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("stop")));
+
+    controller->log.clear();
+    w->pollNow();  // already halted: nothing more is sent
+    EXPECT_FALSE(controller->log.contains(QStringLiteral("stop")));
+
+    controller->poll = {.online = false};
+    w->pollNow();
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE"));
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Halted"));
+    controller->poll = {.online = true, .paused = true};
+    w->pollNow();
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Paused"));
+}
+
+TEST_F(MainWindowTest, DownloadChecksThenSendsToTheChosenLocation)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    controller->running = true;
+    controller->log.clear();
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Download"));
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    w->download();
+    EXPECT_EQ(checks, QList<int>{1});
+    EXPECT_EQ(controller->log,
+              (QStringList{QStringLiteral("isRunning"), QStringLiteral("send x"), QStringLiteral("download 3 SP1B17\rEN\r")}));
+    EXPECT_EQ(w->ProgramIndex, 3);
+    EXPECT_EQ(w->LastProgramIndex, 3);
+    EXPECT_TRUE(w->statusPollRunning());
+
+    // A program with errors is not sent.
+    syntaxOk = false;
+    controller->running = false;
+    controller->log.clear();
+    w->download();
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("isRunning")});
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("The program you are trying to download has errors."));
+}
+
+TEST_F(MainWindowTest, RunWithAnUpToDateSourceAsksNothingAndRunsTheChosenLocation)
+{
+    w->btnFunction_Click(2);
+    SourceUpToDate() = true;
+    controller->log.clear();
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Run"));
+        EXPECT_TRUE(d->option(0)->isChecked());  // the location chosen last, 0 at first
+        d->option(20)->click();
+        d->okButton()->click();
+    });
+    w->run();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("run 20")});
+    EXPECT_FALSE(w->action(MenuItem::Run)->isEnabled());
+    EXPECT_TRUE(w->action(MenuItem::Stop)->isEnabled());
+
+    controller->log.clear();
+    w->stop();
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("stop")});
+    controller->stopOk = false;
+    w->stop();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Critical);
+}
+
+TEST_F(MainWindowTest, UploadOpensTheProgramInANewWindow)
+{
+    w->btnFunction_Click(2);
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Upload"));
+        EXPECT_EQ(d->option(20)->text(), QStringLiteral("From RAM"));
+        d->option(20)->click();
+        d->okButton()->click();
+    });
+    controller->log.clear();
+    w->upload();
+    EXPECT_EQ(controller->log.mid(0, 2), (QStringList{QStringLiteral("stop"), QStringLiteral("upload 20")}));
+    ProgramWindow* pw = w->ActiveProgramWindow();
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->caption(), QStringLiteral("Program in controller RAM"));
+    EXPECT_EQ(pw->doc().FileName, QStringLiteral("Program in controller RAM"));
+
+    controller->connected = false;
+    controller->log.clear();
+    w->upload();
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("failure")});
+}
+
+TEST_F(MainWindowTest, LocationWindowCancelGivesMinusOne)
+{
+    w->btnFunction_Click(2);
+    SourceUpToDate() = true;
+    w->LastProgramIndex = 7;
+    controller->log.clear();
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->option(7)->isChecked());
+        d->cancelButton()->click();
+    });
+    w->run();
+    EXPECT_EQ(w->ProgramIndex, -1);
+    EXPECT_TRUE(controller->log.isEmpty());
+}
+
+TEST_F(MainWindowTest, WorkOfflineStopsThePoll)
+{
+    w->startStatusPoll();
+    EXPECT_TRUE(w->statusPollRunning());
+    w->workOffline();
+    EXPECT_FALSE(w->statusPollRunning());
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE"));
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("offline")));
+}
+
+TEST_F(MainWindowTest, RunAfterAFailedDownloadRunsNothing)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    SourceUpToDate() = false;
+    w->ProgramIndex = 4;  // confirmed earlier
+    syntaxOk = false;
+    controller->log.clear();
+    prompter.answer(Answer::Yes);
+    w->run();
+    QApplication::processEvents();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to download the current program first"));
+    EXPECT_EQ(controller->log, QStringList{QStringLiteral("isRunning")});  // no "run 4"
+    EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
+
+    // Downloaded: the location just written runs.
+    syntaxOk = true;
+    controller->log.clear();
+    prompter.answer(Answer::Yes);
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(2)->click();
+        d->okButton()->click();
+    });
+    SourceUpToDate() = false;
+    w->run();
+    QApplication::processEvents();
+    EXPECT_EQ(controller->log.last(), QStringLiteral("run 2"));
+}

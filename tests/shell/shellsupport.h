@@ -1,0 +1,114 @@
+#pragma once
+// What the window tests share: one QApplication on the offscreen platform and a controller
+// that answers at once and records what it was asked.
+
+#include "shell/controlleraccess.h"
+#include "support/qt_printers.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
+
+namespace kelvanta::test {
+
+inline QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+class FakeController : public ControllerAccess {
+public:
+    bool connected = true;
+    bool chosen = true;
+    bool running = false;
+    bool stopOk = true;
+    PollResult poll{.online = true};
+    QString listing = QStringLiteral("EN\r");
+    QString firmware = QStringLiteral("Kelvanta Ver 2.05");
+    QStringList log;  // every operation asked, with its argument
+
+    bool PortConnected() const override { return connected; }
+    bool portChosen() const override { return chosen; }
+    bool busy() const override { return false; }
+    void startupScan(std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("scan");
+        done(connected);
+    }
+    bool polling = false;
+    void setStatusPoll(bool run) override { polling = run; }
+    bool statusPollRunning() const override { return polling; }
+    // The link's poll: a program that ended while Stop was enabled is stopped.
+    void pollNow() override
+    {
+        log << QStringLiteral("poll");
+        PollResult r = poll;
+        r.programEnded = r.online && !r.paused && !r.executing && stopEnabled && stopEnabled();
+        if (r.programEnded)
+            log << QStringLiteral("stop");
+        if (onOnline)
+            onOnline(r.online);
+        if (onPoll)
+            onPoll(r);
+    }
+    void checkLink(std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("checkLink");
+        done(connected);
+    }
+    void isProgramRunning(std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("isRunning");
+        done(running);
+    }
+    void sendCommand(const QString& command, std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("send ") + command;
+        done(connected);
+    }
+    void downloadProgram(const QString& source, int location, std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("download %1 ").arg(location) + source;
+        done(connected);
+    }
+    void uploadProgram(int location, std::function<void(bool, const QString&, const QString&)> done) override
+    {
+        log << QStringLiteral("upload %1").arg(location);
+        done(connected, listing, QStringLiteral("Program in controller RAM"));
+    }
+    void runProgram(int location, std::function<void()> done) override
+    {
+        log << QStringLiteral("run %1").arg(location);
+        done();
+    }
+    void stopProgram(std::function<void(bool)> done) override
+    {
+        log << QStringLiteral("stop");
+        done(stopOk);
+    }
+    void terminalExchange(const QString& command, std::function<void(const QString&)> done) override
+    {
+        log << QStringLiteral("terminal ") + command;
+        done(QStringLiteral("reply to ") + command);
+    }
+    void firmwareVersion(std::function<void(std::optional<QString>)> done) override
+    {
+        log << QStringLiteral("dz");
+        done(firmware);
+    }
+    void workOffline() override
+    {
+        log << QStringLiteral("offline");
+        connected = false;
+    }
+    void reportCommandFailure() override { log << QStringLiteral("failure"); }
+};
+
+}  // namespace kelvanta::test
