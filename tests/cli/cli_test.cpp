@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "clirun.h"
 #include "examples.h"
 #include "link/prompter.h"
 #include "link/variablenames.h"
@@ -19,28 +20,6 @@ using namespace kelvanta;
 using namespace kelvanta::testing;
 
 namespace {
-
-struct CliRun {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runTool(const QStringList& args)
-{
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = kelvanta::cli::runCli(args, out, err);
-    return {code, out.data(), err.data()};
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Example {
     const char* file;

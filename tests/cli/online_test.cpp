@@ -1,6 +1,7 @@
 // The online commands against kelvanta-sim on a real pseudo-terminal, and their errors.
 #include "cli/cliapp.h"
 
+#include "clirun.h"
 #include "examples.h"
 #include "program/programfile.h"
 #include "program/programfixture.h"
@@ -17,28 +18,6 @@ using namespace kelvanta;
 using namespace kelvanta::testing;
 
 namespace {
-
-struct CliRun {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runTool(const QStringList& args)
-{
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = kelvanta::cli::runCli(args, out, err);
-    return {code, out.data(), err.data()};
-}
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // kelvanta-sim serving on a pty for the length of a test.
 class SimProgram {
