@@ -30,7 +30,9 @@ int main(int argc, char** argv)
 
     kelvanta::BuildOptions options;
     kelvanta::appInfo() = kelvanta::makeAppInfo(options);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // The settings file lives in the user's configuration folder (~/.config/Kelvanta).
+    const QString config =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvanta");
     kelvanta::SettingsFolder() = kelvanta::withTrailingSeparator(config);
     kelvanta::IniFileName() = kelvanta::prepareIniFile(config, QCoreApplication::applicationDirPath(),
                                                        kelvanta::appInfo().settingsFileName);

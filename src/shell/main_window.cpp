@@ -355,6 +355,13 @@ void MainWindow::updateWindowMenu()
     m_windowMenu->addAction(QStringLiteral("Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
     m_windowMenu->addAction(QStringLiteral("Tiled"), m_mdi, &QMdiArea::tileSubWindows);
     m_windowMenu->addAction(QStringLiteral("Arrage Icons"));
+    if (m_paletteDock) {
+        m_windowMenu->addSeparator();
+        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program Options"));
+        palette->setCheckable(true);
+        palette->setChecked(m_paletteDock->isVisible());
+        connect(palette, &QAction::toggled, this, &MainWindow::showCommandPalette);
+    }
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
     bool first = true;
     int n = 0;
