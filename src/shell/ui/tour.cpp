@@ -174,6 +174,11 @@ void Tour::start(std::function<void(int)> finished)
 
     add(QStringLiteral("start"), [] {}, idle, 1500);
     add(QStringLiteral("programming"), [&w] { w.btnFunction_Click(2); }, {}, 400);
+    add(QStringLiteral("tools-menu"), [&w] {
+        const QRect r = w.menuBar()->actionGeometry(w.toolsMenu()->menuAction());
+        w.toolsMenu()->popup(w.menuBar()->mapToGlobal(r.bottomLeft()));
+    });
+    add(QString(), [&w] { w.toolsMenu()->hide(); }, {}, 100);
     add(QStringLiteral("open-example"), [this, &w] {
         const QString path = examplePath();
         if (path.isEmpty()) {
