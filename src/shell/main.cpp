@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         }
     }
     if (parser.isSet(tourOption)) {
-        window.resize(1280, 800);
+        window.resize(1366, 768);  // a common small laptop screen
         window.show();
         QString examples = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../../examples"));
         if (!QDir(examples).exists())
