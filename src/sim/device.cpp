@@ -47,7 +47,7 @@ void Device::reset()
     m_autotune = false;
     m_pending = Pending::None;
     applyEeprom();
-    motion.definePosition(0);
+    motion.restart();
     if (state.reg.flags & 8 && !state.programs[0].isEmpty()) {
         state.ram = state.programs[0];
         ramProgram = u'0';

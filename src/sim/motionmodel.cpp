@@ -182,6 +182,14 @@ void MotionModel::definePosition(qint32 position)
         m_cmd = position;
 }
 
+void MotionModel::restart()
+{
+    halt();
+    definePosition(0);
+    m_homed = false;
+    m_inPosition = true;
+}
+
 void MotionModel::push(double counts)
 {
     if (!servoReleased())

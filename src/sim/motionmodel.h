@@ -35,6 +35,8 @@ public:
     void stop();                                      // ramps down with the deceleration time
     void halt();                                      // stops at once (the command follows)
     void definePosition(qint32 position);
+    // After a restart: the encoder counts from 0 where the carrier stands, not homed.
+    void restart();
     // Moves the carrier by hand (only takes effect while the servo is released).
     void push(double counts);
 

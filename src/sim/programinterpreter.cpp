@@ -155,7 +155,7 @@ void ProgramInterpreter::jumpToProgram(int number, bool call)
             finish(State::Error);
             return;
         }
-        m_calls.append({m_lines, m_pc, m_program});
+        m_calls.append({m_lines, m_pc, m_program, m_loops});
     }
     load(m_device.programs[static_cast<size_t>(number)]);
     m_program = QChar(u'0' + number);
@@ -173,7 +173,7 @@ void ProgramInterpreter::returnFromCall()
     m_lines = c.lines;
     m_pc = c.returnTo;
     m_program = c.program;
-    m_loops.clear();
+    m_loops = c.loops;
 }
 
 void ProgramInterpreter::startPendingMove()
@@ -183,6 +183,16 @@ void ProgramInterpreter::startPendingMove()
         m_wait = Wait::Motion;
     else
         finish(State::Error);  // refused (limits, enable): the program stops here
+}
+
+bool ProgramInterpreter::outputDue(const OutputAfter& o) const
+{
+    if (o.atEnd)
+        return m_motion.settled();
+    if (!m_moveAbsolute)
+        return std::llabs(static_cast<qint64>(m_motion.actualPosition()) - m_moveStart) >= o.value;
+    const qint32 at = m_motion.actualPosition();
+    return m_moveDirection > 0 ? at >= o.value : at <= o.value;
 }
 
 void ProgramInterpreter::step()
@@ -220,7 +230,7 @@ void ProgramInterpreter::step()
         break;
     case Wait::Motion:
         for (OutputAfter& o : m_outputsAfter) {
-            if (!o.done && m_motion.travelled() >= o.distance) {
+            if (!o.done && outputDue(o)) {
                 setOutputs(o.condition, o.bits);
                 o.done = true;
             }
@@ -259,7 +269,10 @@ void ProgramInterpreter::execute(const QString& line)
         m_decel = value(rest);
     } else if (cmd == u"FP" || cmd == u"FL") {
         const qint32 v = value(rest);
-        m_moveTarget = cmd == u"FP" ? v : m_motion.commandedPosition() + v;
+        m_moveAbsolute = cmd == u"FP";
+        m_moveTarget = m_moveAbsolute ? v : m_motion.commandedPosition() + v;
+        m_moveDirection = m_moveTarget >= m_motion.commandedPosition() ? 1 : -1;
+        m_moveStart = m_motion.actualPosition();
         m_outputsAfter.clear();
         while (m_pc < m_lines.size() && m_lines[m_pc].startsWith(u"AD")) {
             const QString ad = m_lines[m_pc++].mid(2);
@@ -269,7 +282,9 @@ void ProgramInterpreter::execute(const QString& line)
                 continue;
             const QString distance = ad.left(slash);
             const qint64 counts = code[1] == u'8' ? variable(distance) : parseHex(distance);
-            m_outputsAfter.append({std::llabs(counts), code[0], parseHex(code.mid(3, 1))});
+            OutputAfter o {m_moveAbsolute ? counts : std::llabs(counts), code[0], parseHex(code.mid(3, 1))};
+            o.atEnd = m_moveAbsolute ? counts == v : std::llabs(counts) == std::llabs(static_cast<qint64>(v));
+            m_outputsAfter.append(o);
         }
         startPendingMove();
     } else if (cmd == u"AD") {

@@ -51,11 +51,16 @@ private:
         QStringList lines;
         int returnTo;
         QChar program;
+        QVector<Loop> loops;  // the caller's loops, back in force on return
     };
+    // An output switched during a move: after a distance travelled (incremental moves) or once
+    // a position has been passed (absolute moves); a value equal to the move's own switches
+    // it once the move has stopped.
     struct OutputAfter {
-        qint64 distance;
+        qint64 value;
         QChar condition;
         int bits;
+        bool atEnd = false;
         bool done = false;
     };
 
@@ -71,6 +76,7 @@ private:
     void finish(State state);
     MotionModel::Profile profile() const;
     void startPendingMove();
+    bool outputDue(const OutputAfter& output) const;
 
     DeviceState& m_device;
     MotionModel& m_motion;
@@ -94,6 +100,9 @@ private:
     bool m_paused = false;
     bool m_moveToResume = false;
     qint32 m_moveTarget = 0;
+    bool m_moveAbsolute = false;
+    qint32 m_moveStart = 0;
+    int m_moveDirection = 0;  // 1 forward, -1 backward
 
     double m_speed = 0;
     double m_accel = 100;

@@ -135,15 +135,41 @@ void PtyServer::handleConsole(const QByteArray& raw)
     } else if (words.size() == 2 && words[0] == "answer") {
         if (!m_controller.answerPrompt(words[1].toDouble()))
             out << "No prompt is waiting.\n";
+    } else if (words.size() == 2 && words[0] == "push") {
+        m_controller.pushCarrier(words[1].toDouble());
+    } else if (words.size() >= 2 && words[0] == "fault") {
+        SimFaults f = m_controller.faults();
+        const int n = words.size() > 2 ? words[2].toInt() : 0;
+        if (words[1] == "none")
+            f = {};
+        else if (words[1] == "silent")
+            f.silent = true;
+        else if (words[1] == "busy")
+            f.busy = true;
+        else if (words[1] == "drop")
+            f.dropEveryNth = n;
+        else if (words[1] == "garbage")
+            f.garbageEveryNth = n;
+        else if (words[1] == "banner")
+            f.bannerEveryNth = n;
+        else if (words[1] == "hangup")
+            f.hangUpAfter = n;
+        else
+            out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N\n";
+        m_controller.setFaults(f);
     } else if (words.size() == 1 && words[0] == "state") {
         out << "position " << m_controller.actualPosition() << "  commanded " << m_controller.commandedPosition()
             << "  status " << QString::number(m_controller.statusWord(), 16) << "  outputs "
             << m_controller.outputs() << "\n";
         if (m_controller.awaitingPrompt())
             out << "prompt: " << m_controller.promptMessage() << "\n";
-    } else if (!raw.trimmed().isEmpty()) {
-        out << "Commands: input N open|closed, enable on|off, answer VALUE, state\n";
+    } else {
+        if (!raw.trimmed().isEmpty())
+            out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], state\n";
+        out.flush();
+        return;
     }
+    out << "ok\n";  // done: what follows on the line sees the change
     out.flush();
 }
 

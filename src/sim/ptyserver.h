@@ -28,7 +28,9 @@ public:
 
     // Serves until a byte arrives on stopFd (the signal handler's pipe) or the controller hangs
     // up. consoleFd (-1 for none) takes operator lines: "input N open|closed", "enable on|off",
-    // "answer VALUE", "state". Gives the exit status.
+    // "answer VALUE" (a message prompt), "push COUNTS" (the carrier by hand, servo released),
+    // "fault none|silent|busy|drop N|garbage N|banner N|hangup N", "state". Gives the exit
+    // status.
     int run(int stopFd, int consoleFd = -1);
 
 private:

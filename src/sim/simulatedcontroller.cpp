@@ -9,6 +9,7 @@ namespace kelvanta {
 namespace {
 constexpr int MaxLineLength = 4096;
 constexpr int MaxProgramLength = 1 << 20;
+constexpr qint64 LoadGiveUpMs = 5000;
 }  // namespace
 
 SimulatedController::SimulatedController(SimOptions options)
@@ -31,6 +32,7 @@ void SimulatedController::feed(const QByteArray& bytes)
         if (m_hungUp)
             return;
         if (m_loading) {
+            m_loadActivity = m_now;
             if (ch == '\x03') {
                 m_loading = false;
                 send(m_dispatcher->programLoaded(QString::fromLatin1(m_load)).bytes);
@@ -59,6 +61,7 @@ void SimulatedController::processLine(const QByteArray& line)
     const sim::Reply reply = m_dispatcher->handle(QString::fromLatin1(line));
     if (reply.startsLoad) {
         m_loading = true;
+        m_loadActivity = m_now;
         m_load.clear();
         return;
     }
@@ -93,6 +96,10 @@ qint64 SimulatedController::nextOutputDue() const { return m_output.empty() ? -1
 
 void SimulatedController::advance(qint64 ms)
 {
+    if (m_loading && m_now + ms - m_loadActivity >= LoadGiveUpMs) {
+        m_loading = false;  // the end of the download never came
+        m_load.clear();
+    }
     for (qint64 i = 0; i < ms; ++i) {
         if (m_device->quiescent()) {
             m_now += ms - i;  // standing still: long idle times cost nothing

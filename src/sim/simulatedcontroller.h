@@ -6,7 +6,8 @@
 //
 // It speaks the controller's protocol: commands end with a carriage return (line feeds are
 // ignored, leading blanks too); a program download is "L", a carriage return, the program
-// text and the character 3; replies end with a line feed and ">".
+// text and the character 3 (a download left without its end for 5 s is dropped, and the
+// program in RAM stays); replies end with a line feed and ">".
 //
 // The test API below sets inputs, answers a message prompt, reads the device state and
 // switches the fault injection on and off.
@@ -101,6 +102,7 @@ private:
     QByteArray m_line;
     QByteArray m_load;
     bool m_loading = false;
+    qint64 m_loadActivity = 0;  // device time of the last byte of a download
     bool m_hungUp = false;
     qint64 m_now = 0;
     qint64 m_restartUntil = -1;

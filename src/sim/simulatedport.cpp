@@ -22,8 +22,8 @@ SimulatedPort::SimulatedPort(Clock& clock, SimOptions options)
       m_controller(options),
       m_baseMs(clock.nowMs())
 {
-    m_lineStartUs = nowUs();
-    m_inputDoneUs = m_lineStartUs;
+    m_travelStartUs = nowUs();
+    m_inputDoneUs = m_travelStartUs;
 }
 
 double SimulatedPort::nowUs() const
@@ -45,7 +45,21 @@ bool SimulatedPort::open()
 void SimulatedPort::close()
 {
     m_open = false;
-    m_line.clear();
+    m_arrived.clear();
+    m_travelling.clear();
+}
+
+void SimulatedPort::settle(double now)
+{
+    if (m_travelling.isEmpty())
+        return;
+    const double sent = std::floor((now - m_travelStartUs) / CharacterMicroseconds);
+    const qint64 n = std::clamp<qint64>(static_cast<qint64>(sent), 0, m_travelling.size());
+    if (n <= 0)
+        return;
+    m_arrived += m_travelling.left(n);
+    m_travelling.remove(0, n);
+    m_travelStartUs += static_cast<double>(n) * CharacterMicroseconds;
 }
 
 void SimulatedPort::sync()
@@ -53,29 +67,26 @@ void SimulatedPort::sync()
     const qint64 target = m_clock.nowMs() - m_baseMs;
     if (target > m_controller.now())
         m_controller.advance(target - m_controller.now());
+    const double now = nowUs();
+    settle(now);
     const QByteArray out = m_controller.takeOutput();
     if (!m_open || out.isEmpty())
         return;
-    const double now = nowUs();
-    if (m_line.isEmpty()) {
-        const double wireFree = m_lineStartUs;  // after a full read the start marks the end
-        m_lineStartUs = std::max({now, wireFree, m_inputDoneUs});
+    if (!m_paced) {
+        m_arrived += out;
+        return;
     }
-    m_line += out;
-}
-
-qint64 SimulatedPort::available() const
-{
-    if (!m_paced)
-        return m_line.size();
-    const double sent = std::floor((nowUs() - m_lineStartUs) / CharacterMicroseconds);
-    return std::clamp<qint64>(static_cast<qint64>(sent), 0, m_line.size());
+    // The new bytes go on the wire once it is free and the command has fully arrived.
+    if (m_travelling.isEmpty())
+        m_travelStartUs = std::max({now, m_travelStartUs, m_inputDoneUs});
+    m_travelling += out;
+    settle(now);
 }
 
 double SimulatedPort::nextByteUs() const
 {
-    if (!m_line.isEmpty())
-        return m_paced ? m_lineStartUs + CharacterMicroseconds : nowUs();
+    if (!m_travelling.isEmpty())
+        return m_travelStartUs + CharacterMicroseconds;
     const qint64 due = m_controller.nextOutputDue();
     if (due < 0)
         return -1;
@@ -97,10 +108,10 @@ bool SimulatedPort::write(const QByteArray& bytes)
     sync();
     const double now = nowUs();
     if (m_paced)
-        m_inputDoneUs = std::max(now, m_inputDoneUs) + bytes.size() * CharacterMicroseconds;
+        m_inputDoneUs = std::max(now, m_inputDoneUs) + static_cast<double>(bytes.size()) * CharacterMicroseconds;
     m_controller.feed(bytes);
     if (m_controller.hungUp())
-        m_line.clear();
+        m_travelling.clear();
     sync();
     return true;
 }
@@ -110,7 +121,7 @@ qint64 SimulatedPort::bytesWaiting()
     if (!m_open)
         return 0;
     sync();
-    return available();
+    return m_arrived.size();
 }
 
 QByteArray SimulatedPort::readAll()
@@ -118,10 +129,8 @@ QByteArray SimulatedPort::readAll()
     if (!m_open)
         return {};
     sync();
-    const qint64 n = available();
-    const QByteArray out = m_line.left(n);
-    m_line.remove(0, n);
-    m_lineStartUs += static_cast<double>(n) * CharacterMicroseconds;
+    QByteArray out;
+    out.swap(m_arrived);
     return out;
 }
 
@@ -132,7 +141,7 @@ bool SimulatedPort::waitForData(int timeoutMs)
     const double deadline = nowUs() + std::max(0, timeoutMs) * 1000.0;
     for (;;) {
         sync();
-        if (available() > 0)
+        if (!m_arrived.isEmpty())
             return true;
         const double now = nowUs();
         if (now >= deadline)

@@ -48,7 +48,7 @@ public:
 private:
     double nowUs() const;
     void sync();
-    qint64 available() const;
+    void settle(double nowUs);  // moves the bytes whose wire time has passed to m_arrived
     double nextByteUs() const;
 
     Clock& m_clock;
@@ -58,9 +58,10 @@ private:
     qint64 m_baseMs;
     bool m_open = false;
     QString m_error;
-    QByteArray m_line;          // bytes on their way to the tool
-    double m_lineStartUs = 0;   // when the first byte of m_line started on the wire
-    double m_inputDoneUs = 0;   // when the last command has fully arrived
+    QByteArray m_arrived;        // bytes that have reached the tool, waiting to be read
+    QByteArray m_travelling;     // bytes still on the wire (paced)
+    double m_travelStartUs = 0;  // when the first travelling byte started; its end when none
+    double m_inputDoneUs = 0;    // when the last command has fully arrived
 };
 
 }  // namespace kelvanta

@@ -131,6 +131,13 @@ TEST(Motion, ReleasedServoLetsTheCarrierBePushed)
 TEST(Motion, ResetRestartsWithTheBannerAfterASecond)
 {
     SimDriver sim;
+    sim.send("h0");
+    sim.send("g");
+    sim.c.advance(500);
+    sim.send("P400");
+    sim.send("g");
+    sim.c.advance(1000);
+    ASSERT_NE(sim.status() & (1 << 2), 0);
     sim.download("SO00010001\rEN\r");
     sim.send("r");
     sim.c.advance(5);
@@ -143,6 +150,8 @@ TEST(Motion, ResetRestartsWithTheBannerAfterASecond)
     EXPECT_EQ(banner, "\r\nKelvanta Ver 2.222\r\nHarlenby, Inc.\r\n>");
     EXPECT_EQ(sim.c.outputs(), 0);
     EXPECT_EQ(sim.send("l"), "\nEN\r\n>");
+    EXPECT_EQ(sim.reading("p"), "CP=00000000   AP=00000000");  // counting afresh where it stands
+    EXPECT_EQ(sim.status() & (1 << 2), 0);                     // and no longer homed
     EXPECT_EQ(sim.send("dk"), "\n SK=00001B17\r\n>");
 }
 

@@ -273,3 +273,47 @@ TEST(Programs, OperationModeThrustPushesToTheEndWithItsTorque)
 }
 
 }  // namespace
+
+namespace {
+
+// Outputs during a move: an incremental move counts the distance travelled, an absolute move
+// switches once the position is passed, and a value equal to the move's own switches at the end.
+TEST(Programs, OutputsDuringMovesFollowTheMoveKind)
+{
+    SimDriver sim;
+    sim.download("SP1000\rTA64\rTD64\rFP600\rSP1000\rTA64\rTD64\rFP100\rAD200\\1001\rAD100\\1002\rEN\r");
+    sim.send("r");
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.outputs() & 1; }, 5000));
+    EXPECT_LE(sim.c.actualPosition(), 0x200);
+    EXPECT_GT(sim.c.actualPosition(), 0x100 + 20);
+    EXPECT_EQ(sim.c.outputs() & 2, 0);  // not before the move has stopped
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.outputs() & 2; }, 5000));
+    EXPECT_TRUE(sim.c.inPosition());
+    EXPECT_NEAR(sim.c.actualPosition(), 0x100, 7);
+
+    // Incremental backward: half of 0x400 travelled.
+    sim.download("SP1000\rTA64\rTD64\rFLFFFFFC00\rAD200\\0001\rEN\r");
+    sim.send("P800");
+    sim.send("g");
+    sim.c.advance(3000);
+    sim.send("r");
+    ASSERT_TRUE(sim.runUntil([&] { return !(sim.c.outputs() & 1); }, 5000));
+    EXPECT_NEAR(sim.c.actualPosition(), 0x800 - 0x200, 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Programs, ADownloadWithoutItsEndIsDroppedAfterFiveSeconds)
+{
+    SimDriver sim;
+    sim.download("ST\rEN\r");
+    sim.c.feed("L\rSO00010001\r");
+    EXPECT_EQ(sim.send("dk"), "");  // still taken as program text
+    sim.c.advance(5000);
+    EXPECT_EQ(sim.send("dk"), "\n SK=00001B17\r\n>");
+    EXPECT_EQ(sim.send("l"), "\nST\r\nEN\r\n>");
+}
+
+}  // namespace

@@ -115,6 +115,33 @@ TEST_F(PtyServer, HangsUpWhenToldAndRemovesItsLink)
     ::close(fd);
 }
 
+TEST_F(PtyServer, ConsoleLinesDriveInputsAndFaults)
+{
+    start({"--no-pace", "--input", "2=closed"});
+    const int fd = openDevice(device);
+    ASSERT_GE(fd, 0);
+    auto ask = [&](const char* command, int timeoutMs) {
+        const QByteArray c = QByteArray(command) + "\r";
+        EXPECT_EQ(::write(fd, c.constData(), static_cast<size_t>(c.size())), c.size());
+        return readUntilPrompt(fd, timeoutMs);
+    };
+    EXPECT_EQ(ask("di", 3000), "\n IP=007D   OP=0010   VO=0000\r\n>");
+    // Each console line is confirmed with "ok" once it has taken effect.
+    auto console = [&](const char* line) {
+        sim.write(QByteArray(line) + "\n");
+        QByteArray said;
+        while (!said.contains("ok\n") && sim.waitForReadyRead(3000))
+            said += sim.readAll();
+        return said;
+    };
+    EXPECT_TRUE(console("input 3 closed").endsWith("ok\n"));
+    EXPECT_TRUE(console("fault silent").endsWith("ok\n"));
+    EXPECT_EQ(ask("di", 500), "");
+    EXPECT_TRUE(console("fault none").endsWith("ok\n"));
+    EXPECT_EQ(ask("di", 3000), "\n IP=0079   OP=0010   VO=0000\r\n>");
+    ::close(fd);
+}
+
 TEST_F(PtyServer, RefusesToReplaceAFileThatIsNotALink)
 {
     ASSERT_TRUE(dir.isValid());

@@ -145,3 +145,20 @@ TEST(SimulatedPort, RealClockDeliversAReply)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatedPort, AReplyBehindUnreadInputIsStillPaced)
+{
+    ManualClock clock;
+    SimulatedPort port(clock);
+    port.open();
+    port.write("dk\r");
+    clock.sleepMs(100);  // the reply has arrived but is not read
+    port.write("dz\r");
+    EXPECT_EQ(port.readAll(), "\n SK=00001B17\r\n>");  // the second is still on its way
+    EXPECT_EQ(readReply(port, 2000), "\n Kelvanta Ver 2.222\r\n>");
+    EXPECT_GE(clock.nowMs(), 100 + 13);
+}
+
+}  // namespace
