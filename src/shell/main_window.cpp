@@ -1173,8 +1173,8 @@ void MainWindow::download(std::function<void(bool downloaded)> then)
         Q_EMIT operationFinished();
     };
     if (m_activeFunction != 2) {
-        if (m_activeFunction == 1 && m_controller)
-            m_controller->reportCommandFailure();
+        if (m_activeFunction == 1)
+            settingsTransferUnavailable();
         finish(false);
         return;
     }
@@ -1234,6 +1234,15 @@ void MainWindow::download(std::function<void(bool downloaded)> then)
     });
 }
 
+// Settings go to and come from the controller through the Setup window, which is not part
+// of this build yet: say so rather than show an empty failure.
+void MainWindow::settingsTransferUnavailable()
+{
+    prompter().message(QStringLiteral("Settings are sent to and read from the controller by the Setup window, which "
+                                      "is not part of this build yet."),
+                       Icon::Information);
+}
+
 // The progress bar of a transfer. Status messages stay free, so the link's report of the
 // outcome is not held back.
 void MainWindow::showTransfer(const QString& text)
@@ -1255,8 +1264,7 @@ void MainWindow::upload()
 {
     stopStatusPoll();
     if (m_activeFunction == 1) {
-        if (m_controller)
-            m_controller->reportCommandFailure();
+        settingsTransferUnavailable();
         startStatusPoll();
         return;
     }
