@@ -1,5 +1,7 @@
 #include "link/prgnum_dialog.h"
 
+#include "link/programlocation.h"
+
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QGridLayout>
@@ -25,28 +27,9 @@ PrgNumDialog::PrgNumDialog(int programAction, int lastProgramIndex, QWidget* par
 {
     setObjectName(QStringLiteral("PrgNum"));
     setModal(true);
-    QString caption, first, second, ram, progress;
-    switch (programAction) {
-    case Upload:
-        caption = QStringLiteral("Upload");
-        second = QStringLiteral("Select which program you want to upload from the controller:");
-        ram = QStringLiteral("From RAM");
-        progress = QStringLiteral("Uploading ...");
-        break;
-    case Download:
-        caption = QStringLiteral("Download");
-        first = QStringLiteral("The current program will be downloaded");
-        second = QStringLiteral("Select at which location you want to download the current program:");
-        ram = QStringLiteral("Only to RAM");
-        progress = QStringLiteral("Downloading . . . . . . . ");
-        break;
-    default:
-        caption = QStringLiteral("Run");
-        second = QStringLiteral("Select a location of the program you want to run");
-        ram = QStringLiteral("RAM");
-        progress = QStringLiteral("Running ...");
-        break;
-    }
+    const LocationWindowTexts texts = locationWindowTexts(static_cast<kelvanta::ProgramAction>(programAction));
+    const QString caption = texts.caption, first = texts.firstLabel, second = texts.secondLabel,
+                  ram = texts.ramOption, progress = texts.progressLabel;
     setWindowTitle(caption);
 
     auto* layout = new QVBoxLayout(this);
@@ -64,7 +47,7 @@ PrgNumDialog::PrgNumDialog(int programAction, int lastProgramIndex, QWidget* par
     auto* frame = new QGroupBox(QStringLiteral(" Programs "), this);
     auto* grid = new QGridLayout(frame);
     for (int i = 0; i <= 9; ++i) {
-        auto* b = new QRadioButton(QStringLiteral("Program %1").arg(i), frame);
+        auto* b = new QRadioButton(locationOptionText(i), frame);
         b->setObjectName(QStringLiteral("optProgram%1").arg(i));
         m_group->addButton(b, i);
         grid->addWidget(b, i % 5, i / 5);
@@ -78,7 +61,7 @@ PrgNumDialog::PrgNumDialog(int programAction, int lastProgramIndex, QWidget* par
     m_demoFrame = new QGroupBox(QStringLiteral(" Demo Programs "), this);
     auto* demo = new QVBoxLayout(m_demoFrame);
     for (int i = 0; i <= 2; ++i) {
-        auto* b = new QRadioButton(QStringLiteral("Demo Program %1").arg(i), m_demoFrame);
+        auto* b = new QRadioButton(locationOptionText(10 + i), m_demoFrame);
         m_group->addButton(b, 10 + i);
         demo->addWidget(b);
     }

@@ -1,5 +1,7 @@
 #include "link/waiting_dialog.h"
 
+#include "link/programlocation.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,7 +13,7 @@ namespace kelvanta {
 WaitingDialog::WaitingDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("WaitingWindow"));
-    setWindowTitle(QStringLiteral("Please, wait ..."));
+    setWindowTitle(WaitingCaption);
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     m_label = new QLabel(QStringLiteral("Please, wait ..."), this);
@@ -31,11 +33,7 @@ QString WaitingDialog::statusText() const { return m_label->text(); }
 
 void WaitingDialog::onCancel()
 {
-    const Answer a = m_prompter.message(
-        QStringLiteral("Are you sure you want to cancel this action?\r\rIt is recommended to let the program finish, "
-                       "unless the program is not responding."),
-        Icon::Information, Buttons::YesNoCancel);
-    if (a == Answer::Yes)
+    if (confirmCancelWaiting(m_prompter))
         cancelNow();
 }
 

@@ -55,7 +55,7 @@ CommandPaletteWidget::CommandPaletteWidget(QWidget* parent) : QWidget(parent)
     auto* body = new QWidget(scroll);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(1);
 
     QString group;
     for (const PaletteCommand& c : paletteCommands()) {
@@ -66,14 +66,14 @@ CommandPaletteWidget::CommandPaletteWidget(QWidget* parent) : QWidget(parent)
             auto* label = new QLabel(group, body);
             label->setObjectName(QStringLiteral("group"));
             label->setStyleSheet(QStringLiteral(
-                "QLabel { font-weight: bold; color: #37474F; border-bottom: 1px solid #9AA5AD; padding-top: 6px; }"));
+                "QLabel { font-weight: bold; color: #37474F; border-bottom: 1px solid #9AA5AD; padding-top: 3px; }"));
             layout->addWidget(label);
         }
         auto* b = new QPushButton(linePicture(c.picture), c.caption, body);
         b->setObjectName(QStringLiteral("cmdOption%1").arg(c.index));
         b->setProperty("tag", c.tag);
-        b->setIconSize(QSize(22, 22));
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 6px; }"));
+        b->setIconSize(QSize(18, 18));
+        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 1px 6px; }"));
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, [this, tag = c.tag] { Q_EMIT commandChosen(tag); });
         layout->addWidget(b);

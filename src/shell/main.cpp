@@ -30,7 +30,9 @@ int main(int argc, char** argv)
 
     kelvanta::BuildOptions options;
     kelvanta::appInfo() = kelvanta::makeAppInfo(options);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // The settings file lives in the user's configuration folder (~/.config/Kelvanta).
+    const QString config =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelvanta");
     kelvanta::SettingsFolder() = kelvanta::withTrailingSeparator(config);
     kelvanta::IniFileName() = kelvanta::prepareIniFile(config, QCoreApplication::applicationDirPath(),
                                                        kelvanta::appInfo().settingsFileName);
@@ -51,7 +53,7 @@ int main(int argc, char** argv)
         }
     }
     if (parser.isSet(tourOption)) {
-        window.resize(1280, 800);
+        window.resize(1366, 768);  // a common small laptop screen
         window.show();
         QString examples = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../../examples"));
         if (!QDir(examples).exists())

@@ -355,6 +355,13 @@ void MainWindow::updateWindowMenu()
     m_windowMenu->addAction(QStringLiteral("Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
     m_windowMenu->addAction(QStringLiteral("Tiled"), m_mdi, &QMdiArea::tileSubWindows);
     m_windowMenu->addAction(QStringLiteral("Arrage Icons"));
+    if (m_paletteDock) {
+        m_windowMenu->addSeparator();
+        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program Options"));
+        palette->setCheckable(true);
+        palette->setChecked(m_paletteDock->isVisible());
+        connect(palette, &QAction::toggled, this, &MainWindow::showCommandPalette);
+    }
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
     bool first = true;
     int n = 0;
@@ -1166,8 +1173,8 @@ void MainWindow::download(std::function<void(bool downloaded)> then)
         Q_EMIT operationFinished();
     };
     if (m_activeFunction != 2) {
-        if (m_activeFunction == 1 && m_controller)
-            m_controller->reportCommandFailure();
+        if (m_activeFunction == 1)
+            settingsTransferUnavailable();
         finish(false);
         return;
     }
@@ -1227,6 +1234,15 @@ void MainWindow::download(std::function<void(bool downloaded)> then)
     });
 }
 
+// Settings go to and come from the controller through the Setup window, which is not part
+// of this build yet: say so rather than show an empty failure.
+void MainWindow::settingsTransferUnavailable()
+{
+    prompter().message(QStringLiteral("Settings are sent to and read from the controller by the Setup window, which "
+                                      "is not part of this build yet."),
+                       Icon::Information);
+}
+
 // The progress bar of a transfer. Status messages stay free, so the link's report of the
 // outcome is not held back.
 void MainWindow::showTransfer(const QString& text)
@@ -1248,8 +1264,7 @@ void MainWindow::upload()
 {
     stopStatusPoll();
     if (m_activeFunction == 1) {
-        if (m_controller)
-            m_controller->reportCommandFailure();
+        settingsTransferUnavailable();
         startStatusPoll();
         return;
     }

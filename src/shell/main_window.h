@@ -157,6 +157,7 @@ private:
     void afterPoll(const PollResult& r);
     void runStep(int location);
     void showTransfer(const QString& text);
+    void settingsTransferUnavailable();
     void endTransfer();
     bool exitCheck();
     int execDialog(QDialog& dialog);

@@ -1,4 +1,5 @@
 #include "link/prgnum_dialog.h"
+#include "link/waiting_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programlisting.h"
 #include "program/viewcode_dialog.h"
@@ -244,4 +245,30 @@ TEST(Pictures, EveryLinePictureAndToolbarPictureIsDrawn)
     for (const char* key : {"new", "open", "save", "print", "view", "check", "cut", "copy", "paste", "insert",
                             "delete", "clear", "download", "upload", "run", "stop", "help", "graphcopy"})
         EXPECT_FALSE(toolbarPicture(QString::fromLatin1(key)).pixmap(24).toImage().isNull()) << key;
+}
+
+TEST(WaitingWindow, CancelAsksFirstAndTitleBarCancelsAtOnce)
+{
+    test::app();
+    ScriptedPrompter prompter;
+    WaitingDialog d(prompter);
+    int cancels = 0;
+    d.cancelled = [&cancels] { ++cancels; };
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Please, wait ..."));
+    prompter.answer(Answer::No);
+    d.cancelButton()->click();
+    EXPECT_FALSE(d.CanceledByUser());
+    EXPECT_EQ(prompter.messages.size(), 1);
+    prompter.answer(Answer::Yes);
+    d.cancelButton()->click();
+    EXPECT_TRUE(d.CanceledByUser());
+    EXPECT_FALSE(d.cancelButton()->isEnabled());
+    EXPECT_EQ(cancels, 1);
+
+    WaitingDialog other(prompter);
+    other.show();
+    other.close();  // the title bar's close button: no question
+    EXPECT_TRUE(other.CanceledByUser());
+    EXPECT_EQ(prompter.messages.size(), 2);
 }

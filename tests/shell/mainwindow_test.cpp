@@ -470,3 +470,15 @@ TEST_F(MainWindowTest, RunAfterAFailedDownloadRunsNothing)
     QApplication::processEvents();
     EXPECT_EQ(controller->log.last(), QStringLiteral("run 2"));
 }
+
+TEST_F(MainWindowTest, AboutNamesTheFirmwareWhenConnected)
+{
+    w->about();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Kelvanta 2.1\rFirmware Kelvanta Ver 2.05\r\r")));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("About"));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Information);
+    controller->connected = false;
+    w->about();
+    EXPECT_TRUE(prompter.messages[1].text.startsWith(QStringLiteral("Kelvanta 2.1\r\r\r")));
+}

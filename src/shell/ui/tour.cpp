@@ -174,6 +174,11 @@ void Tour::start(std::function<void(int)> finished)
 
     add(QStringLiteral("start"), [] {}, idle, 1500);
     add(QStringLiteral("programming"), [&w] { w.btnFunction_Click(2); }, {}, 400);
+    add(QStringLiteral("tools-menu"), [&w] {
+        const QRect r = w.menuBar()->actionGeometry(w.toolsMenu()->menuAction());
+        w.toolsMenu()->popup(w.menuBar()->mapToGlobal(r.bottomLeft()));
+    });
+    add(QString(), [&w] { w.toolsMenu()->hide(); }, {}, 100);
     add(QStringLiteral("open-example"), [this, &w] {
         const QString path = examplePath();
         if (path.isEmpty()) {
@@ -239,6 +244,30 @@ void Tour::start(std::function<void(int)> finished)
         check(w.statusStrip()->runText().trimmed() == QLatin1String("Executing"), "the program runs");
         w.pollNow();
     }, idle, 1500);
+    add(QString(), [&w] { w.stop(); }, {}, 600);
+    expect(QStringLiteral("upload-location"), [](QWidget* d) {
+        if (auto* prg = qobject_cast<PrgNumDialog*>(d)) {
+            prg->option(3)->click();
+            prg->okButton()->click();
+        } else {
+            dismiss(d);
+        }
+    });
+    add(QStringLiteral("uploaded"), [this, &w] {
+        m_busyOp = true;
+        w.upload();
+    }, idle, 800);
+    add(QString(), [this, &w] {
+        ProgramWindow* up = w.ActiveProgramWindow();
+        check(up && up->caption() == QLatin1String("Uploaded Program #3") && up->doc().lastUsedRow() >= 10,
+              "the program came back from location 3");
+        // Back to the example for printing.
+        for (ProgramWindow* pw : w.programWindows())
+            if (pw != up && w.subWindowOf(pw))
+                w.mdiArea()->setActiveSubWindow(w.subWindowOf(pw));
+        if (up)
+            w.subWindowOf(up)->hide();
+    }, {}, 100);
     expect(QStringLiteral("print-dialog"), [](QWidget* d) {
         if (auto* pp = qobject_cast<PrintPrgDialog*>(d)) {
             pp->chooseForm(ListingForm::AsDisplayed);
