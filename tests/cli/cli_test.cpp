@@ -133,7 +133,7 @@ TEST(Cli, ExampleTextsAndSentences)
     const QString file = examplesDir() + "/pick_and_place.prg";
     const CliRun source = runTool({"source", file});
     EXPECT_TRUE(source.out.startsWith("NOPick and place cell, 10 parts a batch\\0\nSL1\nSP56B\nHM0\n"));
-    EXPECT_TRUE(source.out.endsWith("EN0000\nEN\n"));
+    EXPECT_TRUE(source.out.endsWith("FI00000007\\0005\nST\nEN\n"));
     const CliRun describe = runTool({"describe", file});
     EXPECT_TRUE(describe.out.startsWith("1.  Pick and place cell, 10 parts a batch\n")) << describe.out.toStdString();
     EXPECT_EQ(describe.out.count('\n'), 15);

@@ -43,7 +43,7 @@ inline void pickAndPlace(ProgramDocument& doc)
          .Setting2 = 0});
     add({.command = "RE", .Data = 0});
     add({.command = "FI", .LineNum = 5, .condition = "0", .Output = 7, .Condition2 = "Goto"});
-    add({.command = "EN", .Data = 0});
+    add({.command = "ST"});
 }
 
 // Measured indexing: the operator enters a count, a distance variable drives the moves, each
@@ -68,7 +68,7 @@ inline void variablesAndCall(ProgramDocument& doc)
     add({.command = "GT", .Setting = "8001h", .LineNum = 12, .condition = "0000001000001100", .Condition2 = "Goto",
          .VariableUsed = "8002h"});
     add({.command = "RE", .Data = 0});
-    add({.command = "EN", .Data = 0});
+    add({.command = "ST"});
     add({.command = "MG", .Data = "End of travel", .VariableUsed = "-1"});
     add({.command = "ST"});
 }

@@ -298,7 +298,7 @@ void Tour::start(std::function<void(int)> finished)
     add(QStringLiteral("new-program"), [&w] {
         if (ProgramWindow* pw = w.ActiveProgramWindow()) {
             pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
-            pw->doc().UpdateCurLine({.command = QStringLiteral("EN")});
+            pw->doc().UpdateCurLine({.command = QStringLiteral("ST")});
         }
     });
     expect(QString(), [this](QWidget* d) {
