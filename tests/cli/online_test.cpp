@@ -7,6 +7,7 @@
 #include "program/programfixture.h"
 #include "support/qt_application.h"
 #include "support/qt_printers.h"
+#include "support/simprogram.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,32 +19,6 @@ using namespace kelvanta;
 using namespace kelvanta::testing;
 
 namespace {
-
-// kelvanta-sim serving on a pty for the length of a test.
-class SimProgram {
-public:
-    explicit SimProgram(QStringList extra = {})
-    {
-        m_process.start(QStringLiteral(KELVANTA_SIM_PROGRAM), QStringList{QStringLiteral("--no-pace")} + extra);
-        if (!m_process.waitForStarted(5000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-        }
-        m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimProgram()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    QString path() const { return m_path; }
-
-private:
-    QProcess m_process;
-    QString m_path;
-};
 
 class OnlineCli : public ProgramFixture {
 protected:
