@@ -72,7 +72,7 @@ TEST(AppInfo, SettingsFileIsSeededOnceFromTheProgramFolder)
     EXPECT_EQ(copied.readAll(), QByteArray("[General]\nReference=seed\n"));
     copied.close();
 
-    // The user's own file is never replaced by the seed again.
+    // The user's own file is never replaced by the copy beside the program again.
     ASSERT_TRUE(copied.open(QIODevice::WriteOnly));
     copied.write("mine");
     copied.close();
