@@ -1,7 +1,5 @@
 #include "link/prompter.h"
 
-#include <cstdio>
-
 namespace kelvanta {
 
 Answer dismissAnswer(Buttons buttons)
@@ -53,34 +51,6 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     v.swap(m_inputs.front());
     m_inputs.pop_front();
     return v;
-}
-
-Answer ConsolePrompter::showMessage(const QString& text, Icon, Buttons buttons, const QString& title)
-{
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QString());
-    std::fprintf(stderr, "%s%s\n", title.isEmpty() ? "" : qPrintable(title + QStringLiteral(": ")),
-                 qPrintable(shown));
-    switch (buttons) {
-    case Buttons::YesNo:
-    case Buttons::YesNoCancel:
-        return m_yes ? Answer::Yes : Answer::No;
-    case Buttons::OKCancel:
-        return m_yes ? Answer::OK : Answer::Cancel;
-    case Buttons::RetryCancel:
-        return Answer::Cancel;
-    case Buttons::AbortRetryIgnore:
-        return Answer::Abort;
-    case Buttons::OK:
-        return Answer::OK;
-    }
-    return Answer::Cancel;
-}
-
-std::optional<QString> ConsolePrompter::input(const QString& prompt, const QString&, const QString&)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(prompt));
-    return std::nullopt;
 }
 
 }  // namespace kelvanta

@@ -78,20 +78,4 @@ private:
     std::deque<std::optional<QString>> m_inputs;
 };
 
-// Answers every question the same way and writes the texts to standard error. For the CLI.
-class ConsolePrompter : public Prompter {
-public:
-    explicit ConsolePrompter(bool answerYes) : m_yes(answerYes) {}
-    std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
-    void status(const QString&, StatusKind) override {}
-    void beginBusy(const QString&) override {}
-    void endBusy() override {}
-
-protected:
-    Answer showMessage(const QString& text, Icon icon, Buttons buttons, const QString& title) override;
-
-private:
-    bool m_yes;
-};
-
 }  // namespace kelvanta
