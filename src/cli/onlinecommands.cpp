@@ -184,6 +184,14 @@ std::optional<int> connect(const QString& command, Session& s, const Streams& io
                            io);
 }
 
+// Picks the port and runs the link check: what the commands that talk to a program need.
+std::optional<int> openChecked(const QString& command, const OnlineOptions& o, Session& s, const Streams& io)
+{
+    if (const auto stop = choosePort(command, o, s, io))
+        return stop;
+    return connect(command, s, io);
+}
+
 // The options a command shares, parsed; the exit code when it is to stop (help, errors).
 std::optional<int> prepare(const QString& command, const QString& help, const QStringList& args,
                            const QStringList& valued, const QStringList& flags, const Streams& io, OnlineOptions& o)
@@ -396,9 +404,7 @@ int downloadCommand(const QStringList& args, const Streams& io)
         io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, options.file));
         return ExitFailure;
     }
-    if (const auto stop = choosePort(command, o, s, io))
-        return *stop;
-    if (const auto stop = connect(command, s, io))
+    if (const auto stop = openChecked(command, o, s, io))
         return *stop;
 
     Link& link = *s.link;
@@ -439,9 +445,7 @@ int uploadCommand(const QStringList& args, const Streams& io)
         return *stop;
 
     Session s(io, o.yes);
-    if (const auto stop = choosePort(command, o, s, io))
-        return *stop;
-    if (const auto stop = connect(command, s, io))
+    if (const auto stop = openChecked(command, o, s, io))
         return *stop;
     StopProgram(*s.link);
     const UploadedProgram up = UploadProgram(*s.link, *location);
@@ -483,9 +487,7 @@ int runCommand(const QStringList& args, const Streams& io)
     if (!location || (*location >= 10 && *location != RamLocation))
         return usageError(command, QStringLiteral("--location must be 0 to 9 or ram, not \"%1\"").arg(o.location), io);
     Session s(io, o.yes);
-    if (const auto stop = choosePort(command, o, s, io))
-        return *stop;
-    if (const auto stop = connect(command, s, io))
+    if (const auto stop = openChecked(command, o, s, io))
         return *stop;
     if (!RunProgram(*s.link, *location))
         return controllerError(command, s.link->CommErrorText, io);
@@ -502,9 +504,7 @@ int stopCommand(const QStringList& args, const Streams& io)
     if (!o.rest.isEmpty())
         return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
     Session s(io, o.yes);
-    if (const auto stop = choosePort(command, o, s, io))
-        return *stop;
-    if (const auto stop = connect(command, s, io))
+    if (const auto stop = openChecked(command, o, s, io))
         return *stop;
     if (!StopCommand(*s.link))
         return controllerError(command, s.link->CommErrorText, io);
