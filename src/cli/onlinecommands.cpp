@@ -208,6 +208,18 @@ std::optional<int> prepare(const QString& command, const QString& help, const QS
     return std::nullopt;
 }
 
+// As prepare, for a command that takes options only.
+std::optional<int> prepareWithoutArguments(const QString& command, const QString& help, const QStringList& args,
+                                           const QStringList& valued, const QStringList& flags, const Streams& io,
+                                           OnlineOptions& o)
+{
+    if (const auto stop = prepare(command, help, args, valued, flags, io, o))
+        return stop;
+    if (!o.rest.isEmpty())
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
+    return std::nullopt;
+}
+
 const QStringList CommonFlags = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--yes"),
                                  QStringLiteral("--no")};
 
@@ -318,11 +330,10 @@ int portsCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("ports");
     OnlineOptions o;
-    if (const auto stop = prepare(command, portsHelp(), args, {QStringLiteral("--add")},
-                                  withCommon({QStringLiteral("--scan"), QStringLiteral("--no-system")}), io, o))
+    if (const auto stop = prepareWithoutArguments(command, portsHelp(), args, {QStringLiteral("--add")},
+                                                  withCommon({QStringLiteral("--scan"), QStringLiteral("--no-system")}),
+                                                  io, o))
         return *stop;
-    if (!o.rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
     Session s(io, o.yes);
     if (!o.noSystem)
         s.ports.addSystemPorts();
@@ -361,10 +372,9 @@ int statusCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("status");
     OnlineOptions o;
-    if (const auto stop = prepare(command, statusHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
+    if (const auto stop =
+            prepareWithoutArguments(command, statusHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
         return *stop;
-    if (!o.rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
     Session s(io, o.yes);
     if (const auto stop = choosePort(command, o, s, io))
         return *stop;
@@ -478,11 +488,10 @@ int runCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("run");
     OnlineOptions o;
-    if (const auto stop = prepare(command, runHelp(), args, {QStringLiteral("--port"), QStringLiteral("--location")},
-                                  CommonFlags, io, o))
+    if (const auto stop = prepareWithoutArguments(command, runHelp(), args,
+                                                  {QStringLiteral("--port"), QStringLiteral("--location")}, CommonFlags,
+                                                  io, o))
         return *stop;
-    if (!o.rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
     const auto location = parseLocation(o.location);
     if (!location || (*location >= 10 && *location != RamLocation))
         return usageError(command, QStringLiteral("--location must be 0 to 9 or ram, not \"%1\"").arg(o.location), io);
@@ -499,10 +508,9 @@ int stopCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("stop");
     OnlineOptions o;
-    if (const auto stop = prepare(command, stopHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
+    if (const auto stop =
+            prepareWithoutArguments(command, stopHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
         return *stop;
-    if (!o.rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
     Session s(io, o.yes);
     if (const auto stop = openChecked(command, o, s, io))
         return *stop;
