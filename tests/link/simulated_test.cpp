@@ -103,6 +103,25 @@ TEST_F(Simulated, BannersAndGarbageInRepliesAreRecoveredFrom)
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
+TEST_F(Simulated, LateReplyAfterATimeOutIsDiscardedBeforeTheNextExchange)
+{
+    ASSERT_TRUE(online());
+    // Late enough to be cut off in the middle by the 2-second time-out, and late enough to
+    // begin only after it.
+    for (int lateMs : {1995, 2040}) {
+        SimFaults faults;
+        faults.lateMs = lateMs;
+        port->controller().setFaults(faults);
+        ASSERT_TRUE(link.WriteCommand("dR"));
+        EXPECT_EQ(link.ReadReply(), "") << lateMs;
+        port->controller().setFaults({});
+        // The link check's "dk" must not be answered by the late status word.
+        EXPECT_TRUE(link.CheckLink()) << lateMs;
+        ASSERT_TRUE(link.WriteCommand("dx"));
+        EXPECT_TRUE(link.ReadReply().startsWith("PS=")) << lateMs;
+    }
+}
+
 TEST_F(Simulated, ControllerThatHangsUpLosesTheConnectionOnTheFifthCheck)
 {
     ASSERT_TRUE(online());
