@@ -38,6 +38,9 @@ constexpr double ByteUs = SimulatedPort::CharacterMicroseconds;
 // each as its last character would arrive: the end of a reply is exact, and a reader wakes
 // once a burst rather than once a character.
 constexpr qint64 BurstCharacters = 20;
+// The timer is set this much early and the rest waited out on the clock: a timer wakes a
+// process some tens of microseconds late, a twentieth of a character.
+constexpr double TimerLeadUs = 120;
 
 }  // namespace
 
@@ -125,7 +128,8 @@ bool PtyServer::flush(double nowUs)
         return true;
     qint64 due = m_pending.size();
     if (m_paced)
-        due = std::clamp<qint64>(static_cast<qint64>(std::floor((nowUs - m_pendingStartUs) / ByteUs)), 0, m_pending.size());
+        due = std::clamp<qint64>(static_cast<qint64>(std::floor((nowUs - m_pendingStartUs) / ByteUs + 1e-6)), 0,
+                                 m_pending.size());
     if (due <= 0)
         return true;
     const ssize_t n = ::write(m_master, m_pending.constData(), static_cast<size_t>(due));
@@ -250,7 +254,7 @@ int PtyServer::run(int stopFd, int consoleFd)
             const double dueUs = now + static_cast<double>(std::max<qint64>(1, due - m_controller.now())) * 1000.0;
             wakeUs = wakeUs < 0 ? dueUs : std::min(wakeUs, dueUs);
         }
-        const int timeoutMs = armTimer(wakeUs, now);
+        const int timeoutMs = armTimer(wakeUs < 0 ? wakeUs : std::max(now, wakeUs - TimerLeadUs), now);
 
         pollfd fds[4] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}, {m_timer, POLLIN, 0}, {consoleFd, POLLIN, 0}};
         const int count = consoleFd >= 0 ? 4 : 3;
@@ -265,6 +269,9 @@ int PtyServer::run(int stopFd, int consoleFd)
         if (fds[2].revents & POLLIN) {
             quint64 expirations = 0;
             [[maybe_unused]] const ssize_t n = ::read(m_timer, &expirations, sizeof expirations);
+            while (steadyUs() < wakeUs) {
+                // the last microseconds of the timer's lead
+            }
         }
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);

@@ -3,10 +3,13 @@
 //
 //   build/tests/link_bench [path/to/kelvanta-sim [path/to/kelvanta-cli]]
 //
+// Medians are the figures; the best run of each is shown too, as a busy machine only ever
+// makes a run slower.
+//
 // 1. The simulator's timing of one "dk" exchange against the wire time of command and reply;
 //    goal: within 2 %. Also how many reads a program listing takes the reader.
 // 2. Whole kelvanta-cli commands, from process start to exit: download and upload of programs
-//    of 10, 50 and 100 rows, the median of 7 runs each. Every byte both ways is counted by
+//    of 10, 50 and 100 move rows, the median of 7 runs each. Every byte both ways is counted by
 //    the simulator; the ratio is the time over the wire time of those bytes plus the pauses
 //    the transfer prescribes (500 ms after a download). Goals: at most 1.03 at 100 rows,
 //    1.10 at 10 rows.
@@ -62,11 +65,11 @@ double cpuMs()
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-// A program file of `rows` grid rows: a name, software limits, homing, then moves, and the end.
+// A program file of `rows` move rows (speed, ramps and an absolute position each) and the end.
 QByteArray programFile(int rows)
 {
-    QByteArray text = "NOBenchmark\\0\rSL1\rHM0\r";
-    for (int r = 0; r < rows - 4; ++r)
+    QByteArray text;
+    for (int r = 0; r < rows; ++r)
         text += QStringLiteral("SP%1\rTA64\rTD64\rFP%2\r")
                     .arg(0x15AC + r, 0, 16)
                     .arg(0x1000 + 37 * r, 0, 16)
@@ -165,8 +168,9 @@ void exchangeTiming(Simulator& sim, const QString& cli, const QString& dir)
     }
     const double wire = bytes * MsPerByte;
     const double dk = median(times);
-    std::printf("\"dk\" exchange: %.3f ms for %lld bytes, wire time %.3f ms: ratio %.3f (goal 0.98 to 1.02)\n", dk,
-                static_cast<long long>(bytes), wire, dk / wire);
+    std::printf("\"dk\" exchange: %.3f ms for %lld bytes, wire time %.3f ms: ratio %.3f (goal 0.98 to 1.02; best "
+                "%.3f)\n",
+                dk, static_cast<long long>(bytes), wire, dk / wire, *std::min_element(times.begin(), times.end()) / wire);
 
     // A listing of 100 rows, for the reader's wake-ups.
     QFile file(dir + QStringLiteral("/listing.prg"));
@@ -234,7 +238,7 @@ void cliCommands(Simulator& sim, const QString& cli, const QString& dir)
              DownloadPauseMs},
             {"upload",
              {QStringLiteral("upload"), QStringLiteral("--port"), sim.path, QStringLiteral("--location"),
-              QStringLiteral("3"), QStringLiteral("-o"), dir + QStringLiteral("/back.prg")},
+              QStringLiteral("3")},
              0},
         };
         for (const Kind& k : kinds) {
@@ -248,11 +252,12 @@ void cliCommands(Simulator& sim, const QString& cli, const QString& dir)
                 bytes = r.bytes;
             }
             const double ms = median(times);
+            const double best = *std::min_element(times.begin(), times.end());
             const double wire = bytes * MsPerByte;
             std::printf("  %-8s %3d rows: %s %6.0f ms for %5lld bytes (wire %6.0f ms + pauses %3.0f ms): ratio %.3f "
-                        "(goal %.2f)\n",
+                        "(goal %.2f; best run %.3f)\n",
                         k.name, rows, ok ? "ok    " : "FAILED", ms, static_cast<long long>(bytes), wire, k.pauseMs,
-                        ms / (wire + k.pauseMs), goal);
+                        ms / (wire + k.pauseMs), goal, best / (wire + k.pauseMs));
         }
     }
 }
@@ -280,8 +285,10 @@ void pollTime(Simulator& sim)
         if (!r.online)
             std::printf("status poll: offline?!\n");
     }
-    std::printf("status poll: %.1f ms of controller-thread time for %lld bytes (wire %.1f ms; goal under 50 ms)\n",
-                median(times), static_cast<long long>(bytes), bytes * MsPerByte);
+    std::printf("status poll: %.1f ms of controller-thread time for %lld bytes (wire %.1f ms; goal under 50 ms; best "
+                "%.1f ms)\n",
+                median(times), static_cast<long long>(bytes), bytes * MsPerByte,
+                *std::min_element(times.begin(), times.end()));
 }
 
 struct SilentPty {
