@@ -3,7 +3,7 @@
 #include "program/programgrid_widget.h"
 #include "program/programlisting.h"
 #include "setup/settings.h"
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "link/prgnum_dialog.h"
-#include "link/waiting_dialog.h"
+#include "ui/waiting_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programlisting.h"
 #include "program/viewcode_dialog.h"
 #include "setup/settings.h"
-#include "shell/appinfo.h"
+#include "setup/appinfo.h"
 #include "shell/terminal_dialog.h"
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 #include "shellsupport.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // What the window tests share: one QApplication on the offscreen platform and a controller
 // that answers at once and records what it was asked.
 
-#include "shell/controlleraccess.h"
+#include "ui/controlleraccess.h"
 #include "support/qt_printers.h"
 
 #include <QApplication>
@@ -109,6 +109,19 @@ public:
         connected = false;
     }
     void reportCommandFailure() override { log << QStringLiteral("failure"); }
+    // The fake has no link: operations of the work functions' own are counted, not run.
+    void submit(Operation, std::function<void()> done) override
+    {
+        log << QStringLiteral("operation");
+        if (done)
+            done();
+    }
+    void submitFirst(Operation op, std::function<void()> done) override { submit(std::move(op), std::move(done)); }
+    bool submitIfIdle(Operation op, std::function<void()> done) override
+    {
+        submit(std::move(op), std::move(done));
+        return true;
+    }
 };
 
 }  // namespace kelvanta::test
