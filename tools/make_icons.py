@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the tool's icon set (src/shell/icons/*.svg and icons.qrc).
+"""Writes the tool's icon set (src/ui/icons/*.svg and icons.qrc).
 
 One style for everything: line pictures are 32x32 rounded badges in the colour of their
 command group with a white glyph; toolbar pictures are dark outlines with one accent colour.
@@ -7,7 +7,7 @@ Run it again after changing a picture; the SVG files are committed.
 """
 import os
 
-OUT = os.path.join(os.path.dirname(__file__), '..', 'src', 'shell', 'icons')
+OUT = os.path.join(os.path.dirname(__file__), '..', 'src', 'ui', 'icons')
 
 MOVE, IO, LOOP, SET, UI, NOTE, STOP = '#2F6FB5', '#2E8B57', '#D9822B', '#7A4FB0', '#1F8A8A', '#6B7280', '#C0392B'
 INK, ACCENT = '#37474F', '#2F6FB5'

@@ -63,9 +63,22 @@ ControllerThread::~ControllerThread()
 
 void ControllerThread::submit(Operation op, std::function<void()> done)
 {
+    enqueue(std::move(op), std::move(done), false);
+}
+
+void ControllerThread::submitFirst(Operation op, std::function<void()> done)
+{
+    enqueue(std::move(op), std::move(done), true);
+}
+
+void ControllerThread::enqueue(Operation op, std::function<void()> done, bool first)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_queue.emplace_back(std::move(op), std::move(done));
+        if (first)
+            m_queue.emplace_front(std::move(op), std::move(done));
+        else
+            m_queue.emplace_back(std::move(op), std::move(done));
     }
     if (m_pending.fetch_add(1) == 0)
         emit busyChanged(true);

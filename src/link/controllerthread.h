@@ -58,6 +58,9 @@ public:
                        done(std::move(*result));
                });
     }
+    // Runs `op` next, ahead of everything still waiting (Stop: motion ends before anything
+    // queued reaches the line). The operation that runs now is not interrupted.
+    void submitFirst(Operation op, std::function<void()> done = {});
     // For timers: submits only when nothing runs or waits; false when skipped.
     bool submitIfIdle(Operation op, std::function<void()> done = {});
     bool isIdle() const { return m_pending.load() == 0; }
@@ -88,6 +91,7 @@ signals:
     void statusPolled(const kelvanta::StatusPollResult& result);
 
 private:
+    void enqueue(Operation op, std::function<void()> done, bool first);
     void runNext();
 
     std::unique_ptr<Clock> m_ownClock;

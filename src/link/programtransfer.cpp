@@ -7,8 +7,6 @@ namespace kelvanta {
 namespace {
 constexpr int AfterLoadPauseMs = 500;
 constexpr double ListingTimeoutSeconds = 4.0;
-const QString NotConnectedText =
-    QStringLiteral("The controller is not connected (OFFLINE). Choose its port in the Setup window, or use Auto Find.");
 
 // Characters at 19200 baud, 10 bits each (start, 8 data, stop), rounded up to whole ms.
 qint64 wireTimeMs(qint64 characters) { return (characters * 10 * 1000 + 19199) / 19200; }
@@ -16,6 +14,9 @@ qint64 wireTimeMs(qint64 characters) { return (characters * 10 * 1000 + 19199) /
 bool isDemo(int location) { return location >= 10 && location <= 12; }
 bool isStored(int location) { return location >= 0 && location <= 9; }
 }  // namespace
+
+const QString NotConnectedText =
+    QStringLiteral("The controller is not connected (OFFLINE). Choose its port in the Setup window, or use Auto Find.");
 
 QString downloadFrame(const QString& source)
 {

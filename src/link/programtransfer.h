@@ -13,6 +13,9 @@
 
 namespace kelvanta {
 
+// Why a command was not sent while the tool works offline.
+extern const QString NotConnectedText;
+
 inline constexpr int RamLocation = 20;
 inline constexpr int NoLocation = -1;
 

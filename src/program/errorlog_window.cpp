@@ -1,6 +1,6 @@
 #include "program/errorlog_window.h"
 
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QLabel>
 #include <QListWidget>

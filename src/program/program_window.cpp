@@ -147,14 +147,14 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event)
                 EditLine();
             return true;
         case Qt::Key_Insert:
-            if (single) {
-                if (key->modifiers() & Qt::ShiftModifier)
-                    m_doc->PasteRows();
-                else if (key->modifiers() & Qt::ControlModifier)
-                    m_doc->CopyRows();
-                else
-                    m_doc->InsertRows();
-            }
+            // Copy and paste act on the selection, as the Edit menu does; a plain Insert
+            // inserts before a single selected row.
+            if (key->modifiers() & Qt::ShiftModifier)
+                m_doc->PasteRows();
+            else if (key->modifiers() & Qt::ControlModifier)
+                m_doc->CopyRows();
+            else if (single)
+                m_doc->InsertRows();
             return true;
         case Qt::Key_Delete:
             m_doc->DeleteRows();

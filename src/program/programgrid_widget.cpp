@@ -2,7 +2,7 @@
 
 #include "program/linedescription.h"
 #include "setup/settings.h"
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -37,10 +37,26 @@ LinkController::LinkController(Prompter& prompter, QObject* parent) : QObject(pa
         if (onAdvancedSettings)
             onAdvancedSettings();
     });
+    connect(m_thread.get(), &ControllerThread::clipboardText, this, [this](const QString& text) {
+        if (onClipboardText)
+            onClipboardText(text);
+    });
     m_thread->setStopEnabledQuery([this] { return stopEnabled ? stopEnabled() : false; });
 }
 
 LinkController::~LinkController() = default;
+
+void LinkController::submit(Operation op, std::function<void()> done) { m_thread->submit(std::move(op), std::move(done)); }
+
+void LinkController::submitFirst(Operation op, std::function<void()> done)
+{
+    m_thread->submitFirst(std::move(op), std::move(done));
+}
+
+bool LinkController::submitIfIdle(Operation op, std::function<void()> done)
+{
+    return m_thread->submitIfIdle(std::move(op), std::move(done));
+}
 
 bool LinkController::busy() const { return !m_thread->isIdle(); }
 
@@ -140,7 +156,12 @@ void LinkController::workOffline()
 
 void LinkController::reportCommandFailure()
 {
-    m_thread->submit([](Link& link) { link.ReportCommandFailure(); });
+    // Offline, the reason is that, not whatever an earlier exchange left behind.
+    m_thread->submit([](Link& link) {
+        if (!link.PortConnected)
+            link.CommErrorText = NotConnectedText;
+        link.ReportCommandFailure();
+    });
 }
 
 void LinkController::requestCancel() { m_thread->requestCancel(); }

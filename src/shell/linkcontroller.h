@@ -5,7 +5,7 @@
 
 #include "link/clock.h"
 #include "link/portlist.h"
-#include "shell/controlleraccess.h"
+#include "ui/controlleraccess.h"
 
 #include <QObject>
 #include <QStringList>
@@ -53,6 +53,9 @@ public:
     void selectPort(int entry, std::function<void(bool online)> done) override;
     bool selectPort(const QString& text, std::function<void(bool online)> done = {});
     void requestCancel() override;
+    void submit(Operation op, std::function<void()> done = {}) override;
+    void submitFirst(Operation op, std::function<void()> done = {}) override;
+    bool submitIfIdle(Operation op, std::function<void()> done = {}) override;
 
 
 private:

@@ -1,7 +1,7 @@
-#include "shell/appinfo.h"
+#include "setup/appinfo.h"
 #include "shell/linkcontroller.h"
 #include "shell/main_window.h"
-#include "shell/ui/tour.h"
+#include "shell/tour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,24 +1,23 @@
 #pragma once
-// The main window: the four work functions with their buttons, toolbars and menus, the
-// program windows in an MDI area, the command palette, the status strip and the status poll.
+// The main window is a frame: the menus, the four function buttons with their toolbars, the
+// MDI area, the status strip, the controller and the status poll. Every File, Edit and Tools
+// command goes to the active work function, which alone knows its windows.
 
 #include "link/prompter.h"
-#include "program/program_window.h"
 #include "setup/edition.h"
-#include "shell/controlleraccess.h"
-#include "shell/ui/qtprompter.h"
-#include "shell/workfunctions.h"
+#include "ui/controlleraccess.h"
+#include "ui/qtprompter.h"
+#include "ui/workfunction.h"
+#include "ui/workfunctions.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
 
 class QAction;
-class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
@@ -26,12 +25,11 @@ class QToolBar;
 
 namespace kelvanta {
 
-class CommandPaletteWidget;
-class ErrorLogWindow;
+class ProgrammingFunction;
 class StatusBarWidget;
 class WaitingDialog;
 
-class MainWindow : public QMainWindow, public StatusSink, public ProgramWindowHost {
+class MainWindow : public QMainWindow, public WorkFunctionHost {
     Q_OBJECT
 public:
     explicit MainWindow(const BuildOptions& options = {}, QWidget* parent = nullptr);
@@ -48,74 +46,72 @@ public:
     // Work functions.
     void btnFunction_Click(int index);
     qint16 ActiveFunction() const { return m_activeFunction; }
+    WorkFunctionModule& function(WorkFunction f) const { return *m_functions[static_cast<int>(f) - 1]; }
+    WorkFunctionModule& activeModule() const { return *m_functions[m_activeFunction - 1]; }
+    ProgrammingFunction& programming() const;
     void UpdateMenus();
     void UpdateToolbar();
     void toolbarClick(const QString& key);
 
-    // Program windows.
-    ProgramWindow* NewProgramWindow();
-    ProgramWindow* ActiveProgramWindow() const;
-    QList<ProgramWindow*> programWindows() const;
-    bool CheckIfPrgFrm() const;
-    QMdiSubWindow* subWindowOf(QWidget* w) const;
-    void paletteClick(const QString& tag);
-    void showCommandPalette(bool shown);
-    bool commandPaletteShown() const;
-
-    // Menu commands.
-    void fileNew();
-    void fileOpen();
-    void fileSave();
-    bool fileSaveAs();
-    void filePrint();
+    // Menu commands, for the active work function.
+    void fileNew() { activeModule().fileNew(); }
+    void fileOpen() { activeModule().fileOpen(); }
+    void fileSave() { activeModule().fileSave(); }
+    bool fileSaveAs() { return activeModule().fileSaveAs(); }
+    void filePrint() { activeModule().filePrint(); }
     void filePrintSetup();
-    void editCommand(MenuItem item);
-    void checkSyntax();
-    void viewSourceCode();
+    void editCommand(MenuItem item) { activeModule().editCommand(item); }
+    void download() { activeModule().download(); }
+    void upload() { activeModule().upload(); }
+    void run() { activeModule().run(); }
+    void stop() { activeModule().stop(); }
     void terminalWindow();
     void workOffline();
     void choosePort();
-    // Then: whether a program reached the controller.
-    void download(std::function<void(bool downloaded)> then = {});
-    void upload();
-    void run();
-    void stop();
     void about();
-    // Opens a program file into a new program window.
-    ProgramWindow* openProgramFile(const QString& path);
-    // Saves a program window to a path chosen without a dialog (the tour, tests).
-    bool saveProgramTo(ProgramWindow& window, const QString& path);
 
     // Controller.
     void setController(std::shared_ptr<ControllerAccess> controller);
-    ControllerAccess* controller() const { return m_controller.get(); }
-    void startStatusPoll();
-    void stopStatusPoll();
+    ControllerAccess* controller() override { return m_controller.get(); }
+    void startStatusPoll() override;
+    void stopStatusPoll() override;
     bool statusPollRunning() const { return m_controller && m_controller->statusPollRunning(); }
     void pollNow();
     // The start-up scan of the first activation (once).
     void runStartupScan();
     void setStartupScanEnabled(bool enabled) { m_startupScanEnabled = enabled; }
-    int ProgramIndex = 0;
-    int LastProgramIndex = 0;
 
-    // ProgramWindowHost
+    // WorkFunctionHost
     Prompter& prompter() override { return m_testPrompter ? *m_testPrompter : m_prompter; }
     // Tests answer the questions of the windows opened from here on.
     void setPrompter(Prompter* prompter) { m_testPrompter = prompter; }
-    QString appTitle() const override;
-    bool saveProgramAs(ProgramWindow& window) override;
+    QMainWindow* frameWindow() override { return this; }
+    QMdiArea* mdiArea() override { return m_mdi; }
+    const BuildOptions& buildOptions() const override { return m_options; }
+    WorkFunction activeFunction() const override { return static_cast<WorkFunction>(m_activeFunction); }
+    void switchTo(WorkFunction f) override { btnFunction_Click(static_cast<int>(f)); }
+    MenuStates& menuStates() override { return m_menuStates; }
+    void applyMenuStates() override;
     QMenu* editMenu() override { return m_editMenu; }
-    void openCommandPalette() override;
-    void programWindowClosed(ProgramWindow& window) override;
+    void setRunText(const QString& text) override;
+    void showTransfer(const QString& text) override;
+    void transferProgress(qint64 done, qint64 total) override;
+    void endTransfer() override;
+    int execDialog(QDialog& dialog) override;
+    QString chooseOpenFile(const QString& title, const QString& filter, const QString& preset) override;
+    QString chooseSaveFile(const QString& title, const QString& filter, const QString& preset,
+                           const QString& defaultSuffix) override;
+    void activateSubWindow(QMdiSubWindow* window) override;
+    void operationFinished() override { Q_EMIT operationEnded(); }
+    void saveSettingsSnapshot() override;
 
     // File dialogs, replaceable by tests: (title, filter, preset name) -> chosen path or "".
     using FileDialog = std::function<QString(const QString&, const QString&, const QString&)>;
     FileDialog openDialog;
     FileDialog saveDialog;
-    // Writes the settings snapshot "Def13.stp" after a program's Save As (the setup files
-    // fill this in).
-    std::function<void(const QString& path)> saveSettingsSnapshot;
+    // Writes the settings snapshot "Def13.stp" after a program's Save As (the Setup function
+    // fills this in).
+    std::function<void(const QString& path)> settingsSnapshotWriter;
 
     // Widgets, for the tour and the tests.
     QAction* action(MenuItem item) const { return m_actions.value(item); }
@@ -123,9 +119,6 @@ public:
     QToolBar* toolbar(WorkFunction f) const { return m_toolbars[static_cast<int>(f) - 1]; }
     QPushButton* functionButton(int index) const { return m_buttons[index - 1]; }
     StatusBarWidget* statusStrip() const { return m_status; }
-    QMdiArea* mdiArea() const { return m_mdi; }
-    CommandPaletteWidget* palette() const { return m_palette; }
-    ErrorLogWindow* errorLog() const { return m_errorLog; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* toolsMenu() const { return m_toolsMenu; }
     // Closing without the exit check (the tour, the end of a session).
@@ -136,7 +129,7 @@ public:
 
 Q_SIGNALS:
     void pollFinished();
-    void operationFinished();
+    void operationEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,36 +137,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createFunctions();
     void createActions();
     void createMenus();
     void createToolbars();
     void createFunctionButtons();
     void layOutForScreen();
-    void applyMenuStates();
     void onSubWindowActivated(QMdiSubWindow* window);
-    // Makes a child window the one commands act on.
-    void activate(QMdiSubWindow* window);
-    QMdiSubWindow* placeholderFor(int function);
     void afterPoll(const PollResult& r);
-    void runStep(int location);
-    void showTransfer(const QString& text);
-    void settingsTransferUnavailable();
-    void endTransfer();
     bool exitCheck();
-    int execDialog(QDialog& dialog);
     void updateWindowMenu();
 
     BuildOptions m_options;
     QtPrompter m_prompter;
     Prompter* m_testPrompter = nullptr;
     std::shared_ptr<ControllerAccess> m_controller;
+    // The work functions, in button order: Setup, Programming, Display, Data.
+    std::array<WorkFunctionModule*, 4> m_functions{};
     QMdiArea* m_mdi = nullptr;
     StatusBarWidget* m_status = nullptr;
-    CommandPaletteWidget* m_palette = nullptr;
-    QDockWidget* m_paletteDock = nullptr;
-    ErrorLogWindow* m_errorLog = nullptr;
     QPointer<WaitingDialog> m_waiting;
-    QMdiSubWindow* m_errorLogSub = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     std::array<QToolBar*, 4> m_toolbars{};
     QHash<MenuItem, QAction*> m_actions;
@@ -183,11 +166,6 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
-    std::array<QPointer<QMdiSubWindow>, 5> m_functionWindows{};
-    QList<QPointer<ProgramWindow>> m_programWindows;  // in the order they were opened
-    QPointer<QMdiSubWindow> m_lastCurrent;
-    QPointer<ProgramWindow> m_lastProgramWindow;
-    int m_windowCount = 0;
     qint16 m_activeFunction = 1;
     bool m_startupScanEnabled = true;
     bool m_startupScanDone = false;

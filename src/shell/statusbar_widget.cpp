@@ -1,6 +1,6 @@
 #include "shell/statusbar_widget.h"
 
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #include "shell/terminal_dialog.h"
 
-#include "shell/controlleraccess.h"
+#include "ui/controlleraccess.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

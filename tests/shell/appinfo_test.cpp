@@ -1,4 +1,4 @@
-#include "shell/appinfo.h"
+#include "setup/appinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "link/prgnum_dialog.h"
-#include "link/waiting_dialog.h"
+#include "ui/waiting_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programlisting.h"
 #include "program/viewcode_dialog.h"
 #include "setup/settings.h"
-#include "shell/appinfo.h"
+#include "setup/appinfo.h"
 #include "shell/terminal_dialog.h"
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 #include "shellsupport.h"
 
 #include <QClipboard>
@@ -178,6 +178,7 @@ TEST(ViewCode, ShowsNumberedLinesAndCopiesThem)
     EXPECT_EQ(d.shownText(), QStringLiteral("0.   SP1B17\r\n1.   EN"));
     EXPECT_EQ(d.textBox()->toPlainText(), QStringLiteral("0.   SP1B17\n1.   EN"));
     EXPECT_TRUE(d.textBox()->isReadOnly());
+    EXPECT_EQ(d.textBox()->font().pointSize(), 9);
     d.copyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0.   SP1B17\r\n1.   EN"));
 }

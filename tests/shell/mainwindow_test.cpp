@@ -3,9 +3,10 @@
 #include "program/program_window.h"
 #include "program/programgrid_widget.h"
 #include "program/sourceuptodate.h"
-#include "shell/commandpalette_widget.h"
+#include "program/commandpalette_widget.h"
+#include "program/programming_function.h"
 #include "shell/main_window.h"
-#include "shell/programservices.h"
+#include "program/programservices.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
 
@@ -82,7 +83,7 @@ protected:
     }
     ProgramWindow* newWindowWithLine()
     {
-        ProgramWindow* pw = w->NewProgramWindow();
+        ProgramWindow* pw = w->programming().NewProgramWindow();
         pw->doc().SelectRow(1);
         pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
         return pw;
@@ -116,15 +117,18 @@ TEST_F(MainWindowTest, SwitchingToProgrammingOpensAWindowThePaletteAndItsMenus)
 {
     w->btnFunction_Click(2);
     EXPECT_EQ(w->ActiveFunction(), 2);
-    ASSERT_EQ(w->programWindows().size(), 1);
-    EXPECT_EQ(w->ActiveProgramWindow()->caption(), QStringLiteral("Untitled1"));
-    EXPECT_TRUE(w->commandPaletteShown());
+    ASSERT_EQ(w->programming().programWindows().size(), 1);
+    EXPECT_EQ(w->programming().ActiveProgramWindow()->caption(), QStringLiteral("Untitled1"));
+    EXPECT_TRUE(w->programming().commandPaletteShown());
     EXPECT_TRUE(w->toolbar(WorkFunction::Programming)->isVisible());
     EXPECT_FALSE(w->toolbar(WorkFunction::Setup)->isVisible());
     EXPECT_TRUE(w->action(MenuItem::New)->isVisible());
     EXPECT_TRUE(w->action(MenuItem::WindowMenu)->isVisible());
     EXPECT_FALSE(w->action(MenuItem::ToolsProgramming)->isVisible());
-    EXPECT_TRUE(controller->log.contains(QStringLiteral("send cs")));
+    // The line buffer is cleared by an operation of its own that writes "cs" and reads no
+    // reply (the controller gives none), not by a command that waits for the prompt.
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("operation")));
+    EXPECT_FALSE(controller->log.contains(QStringLiteral("send cs")));
 
     // Toolbar buttons follow their menu items.
     w->action(MenuItem::CheckSyntax)->setEnabled(false);
@@ -133,39 +137,39 @@ TEST_F(MainWindowTest, SwitchingToProgrammingOpensAWindowThePaletteAndItsMenus)
 
     // Leaving hides the program windows and the palette; coming back shows them again.
     w->btnFunction_Click(4);
-    EXPECT_FALSE(w->commandPaletteShown());
-    EXPECT_FALSE(w->subWindowOf(w->programWindows().first())->isVisible());
+    EXPECT_FALSE(w->programming().commandPaletteShown());
+    EXPECT_FALSE(w->programming().subWindowOf(w->programming().programWindows().first())->isVisible());
     EXPECT_FALSE(w->action(MenuItem::Stop)->isVisible());
     w->btnFunction_Click(2);
-    EXPECT_TRUE(w->subWindowOf(w->programWindows().first())->isVisible());
-    EXPECT_EQ(w->programWindows().size(), 1);
+    EXPECT_TRUE(w->programming().subWindowOf(w->programming().programWindows().first())->isVisible());
+    EXPECT_EQ(w->programming().programWindows().size(), 1);
 }
 
 TEST_F(MainWindowTest, WindowNumbersAreNeverReused)
 {
     w->btnFunction_Click(2);
-    ProgramWindow* second = w->NewProgramWindow();
+    ProgramWindow* second = w->programming().NewProgramWindow();
     EXPECT_EQ(second->caption(), QStringLiteral("Untitled2"));
     EXPECT_EQ(second->doc().FileName, QStringLiteral("Untitled2"));
     EXPECT_FALSE(second->doc().Saved);
-    for (ProgramWindow* pw : w->programWindows())
-        w->subWindowOf(pw)->close();  // blank programs close without a question
+    for (ProgramWindow* pw : w->programming().programWindows())
+        w->programming().subWindowOf(pw)->close();  // blank programs close without a question
     QApplication::processEvents();
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_FALSE(w->CheckIfPrgFrm());
-    EXPECT_EQ(w->NewProgramWindow()->caption(), QStringLiteral("Untitled3"));
+    EXPECT_FALSE(w->programming().CheckIfPrgFrm());
+    EXPECT_EQ(w->programming().NewProgramWindow()->caption(), QStringLiteral("Untitled3"));
 }
 
 TEST_F(MainWindowTest, ToolbarAsksForAProgramWindowWhenTheErrorLogIsActive)
 {
     w->btnFunction_Click(2);
-    w->checkSyntax();
-    ASSERT_NE(w->errorLog(), nullptr);
-    EXPECT_EQ(w->errorLog()->title(), QStringLiteral("Error log for Program #1"));
-    EXPECT_EQ(w->errorLog()->entries(), QStringList{QStringLiteral("No errors found.")});
+    w->programming().checkSyntax();
+    ASSERT_NE(w->programming().errorLog(), nullptr);
+    EXPECT_EQ(w->programming().errorLog()->title(), QStringLiteral("Error log for Program #1"));
+    EXPECT_EQ(w->programming().errorLog()->entries(), QStringList{QStringLiteral("No errors found.")});
     EXPECT_EQ(checks, QList<int>{2});
 
-    w->mdiArea()->setActiveSubWindow(w->subWindowOf(w->errorLog()));
+    w->mdiArea()->setActiveSubWindow(w->programming().subWindowOf(w->programming().errorLog()));
     QApplication::processEvents();
     w->toolbarClick(QStringLiteral("save"));
     ASSERT_EQ(prompter.messages.size(), 1);
@@ -173,7 +177,7 @@ TEST_F(MainWindowTest, ToolbarAsksForAProgramWindowWhenTheErrorLogIsActive)
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("No program window selected"));
     w->toolbarClick(QStringLiteral("new"));  // needs none
     EXPECT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(w->programWindows().size(), 2);
+    EXPECT_EQ(w->programming().programWindows().size(), 2);
 }
 
 TEST_F(MainWindowTest, ExitAsksEachUnsavedWindowAndCancelKeepsRunning)
@@ -186,7 +190,7 @@ TEST_F(MainWindowTest, ExitAsksEachUnsavedWindowAndCancelKeepsRunning)
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to save the changes you made to 'Untitled2'?"));
     EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNoCancel);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->programWindows().size(), 2);
+    EXPECT_EQ(w->programming().programWindows().size(), 2);
 
     // No for every unsaved window: they close and the tool ends without "Exit Kelvanta?".
     prompter.answer(Answer::No);
@@ -217,6 +221,15 @@ TEST_F(MainWindowTest, ExitWithNothingUnsavedAsksOnce)
     EXPECT_TRUE(w->close());
 }
 
+TEST_F(MainWindowTest, ExitFromProgrammingClosesUntouchedWindowsWithoutAQuestion)
+{
+    w->btnFunction_Click(2);
+    w->programming().NewProgramWindow();
+    ASSERT_EQ(w->programming().programWindows().size(), 2);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
 TEST_F(MainWindowTest, SaveQuestionYesGoesThroughSaveAsAndACancelledDialogKeepsTheWindow)
 {
     w->btnFunction_Click(2);
@@ -227,39 +240,39 @@ TEST_F(MainWindowTest, SaveQuestionYesGoesThroughSaveAsAndACancelledDialogKeepsT
         return QString();  // cancelled
     };
     prompter.answer(Answer::Yes);
-    EXPECT_FALSE(w->subWindowOf(pw)->close());
+    EXPECT_FALSE(w->programming().subWindowOf(pw)->close());
     EXPECT_EQ(presets, QStringList{QStringLiteral("Save Program File|Untitled2")});
     EXPECT_TRUE(savedFiles.isEmpty());
 
     w->saveDialog = [](const QString&, const QString&, const QString&) { return QStringLiteral("/tmp/kelvanta-shell-test"); };
     prompter.answer(Answer::Yes);
-    EXPECT_TRUE(w->subWindowOf(pw)->close());
+    EXPECT_TRUE(w->programming().subWindowOf(pw)->close());
     EXPECT_EQ(savedFiles, QStringList{QStringLiteral("/tmp/kelvanta-shell-test.prg")});
 }
 
 TEST_F(MainWindowTest, PaletteWithoutAProgramWindowOffersANewOne)
 {
     w->btnFunction_Click(2);
-    for (ProgramWindow* pw : w->programWindows())
-        w->subWindowOf(pw)->close();
+    for (ProgramWindow* pw : w->programming().programWindows())
+        w->programming().subWindowOf(pw)->close();
     QApplication::processEvents();
     prompter.answer(Answer::No);
-    w->paletteClick(QStringLiteral("EndSub"));
-    EXPECT_FALSE(w->CheckIfPrgFrm());
+    w->programming().paletteClick(QStringLiteral("EndSub"));
+    EXPECT_FALSE(w->programming().CheckIfPrgFrm());
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to open a new program to insert this command?"));
 
     prompter.answer(Answer::Yes);
-    w->paletteClick(QStringLiteral("EndSub"));
-    ProgramWindow* pw = w->ActiveProgramWindow();
+    w->programming().paletteClick(QStringLiteral("EndSub"));
+    ProgramWindow* pw = w->programming().ActiveProgramWindow();
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(pw->caption(), QStringLiteral("Untitled2"));
     EXPECT_EQ(pw->doc().Lines[1].command, QStringLiteral("RE"));
     EXPECT_EQ(pw->doc().Lines[1].Data, LineValue(54));
     EXPECT_EQ(pw->doc().CurrentRow, 2);
-    EXPECT_FALSE(w->commandPaletteShown());
+    EXPECT_FALSE(w->programming().commandPaletteShown());
 
-    w->paletteClick(QStringLiteral("end_repeat"));
+    w->programming().paletteClick(QStringLiteral("end_repeat"));
     EXPECT_EQ(pw->doc().Lines[2].command, QStringLiteral("RE"));
     EXPECT_EQ(pw->doc().Lines[2].Data, LineValue(0));
 }
@@ -270,11 +283,11 @@ TEST_F(MainWindowTest, PaletteShowsTheTwentyCommandsInTheirGroups)
     for (const PaletteCommand& c : paletteCommands())
         if (c.shown) {
             ++shown;
-            ASSERT_NE(w->palette()->button(c.tag), nullptr) << c.tag.toStdString();
+            ASSERT_NE(w->programming().palette()->button(c.tag), nullptr) << c.tag.toStdString();
         }
     EXPECT_EQ(shown, 20);
-    EXPECT_EQ(w->palette()->button(QStringLiteral("move&output"))->text(), QStringLiteral("Move && Output"));
-    EXPECT_EQ(w->palette()->button(QStringLiteral("torque")), nullptr);
+    EXPECT_EQ(w->programming().palette()->button(QStringLiteral("move&output"))->text(), QStringLiteral("Move && Output"));
+    EXPECT_EQ(w->programming().palette()->button(QStringLiteral("torque")), nullptr);
 }
 
 TEST_F(MainWindowTest, StatusMessagesAreHeldWhileBusy)
@@ -346,8 +359,8 @@ TEST_F(MainWindowTest, DownloadChecksThenSendsToTheChosenLocation)
     EXPECT_EQ(checks, QList<int>{1});
     EXPECT_EQ(controller->log,
               (QStringList{QStringLiteral("isRunning"), QStringLiteral("send x"), QStringLiteral("download 3 SP1B17\rEN\r")}));
-    EXPECT_EQ(w->ProgramIndex, 3);
-    EXPECT_EQ(w->LastProgramIndex, 3);
+    EXPECT_EQ(w->programming().ProgramIndex, 3);
+    EXPECT_EQ(w->programming().LastProgramIndex, 3);
     EXPECT_TRUE(w->statusPollRunning());
 
     // A program with errors is not sent.
@@ -401,7 +414,7 @@ TEST_F(MainWindowTest, UploadOpensTheProgramInANewWindow)
     controller->log.clear();
     w->upload();
     EXPECT_EQ(controller->log.mid(0, 2), (QStringList{QStringLiteral("stop"), QStringLiteral("upload 20")}));
-    ProgramWindow* pw = w->ActiveProgramWindow();
+    ProgramWindow* pw = w->programming().ActiveProgramWindow();
     ASSERT_NE(pw, nullptr);
     EXPECT_EQ(pw->caption(), QStringLiteral("Program in controller RAM"));
     EXPECT_EQ(pw->doc().FileName, QStringLiteral("Program in controller RAM"));
@@ -412,11 +425,30 @@ TEST_F(MainWindowTest, UploadOpensTheProgramInANewWindow)
     EXPECT_EQ(controller->log, QStringList{QStringLiteral("failure")});
 }
 
+TEST_F(MainWindowTest, AFailedUploadIsReportedOnceByTheTransferAlone)
+{
+    w->btnFunction_Click(2);
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    // Connected at the start, but the listing never comes: the transfer has told the user.
+    controller->failUpload = true;
+    const int windows = int(w->programming().programWindows().size());
+    controller->log.clear();
+    w->upload();
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("upload 3")));
+    EXPECT_FALSE(controller->log.contains(QStringLiteral("failure")));
+    EXPECT_EQ(w->programming().programWindows().size(), windows);
+}
+
 TEST_F(MainWindowTest, LocationWindowCancelGivesMinusOne)
 {
     w->btnFunction_Click(2);
     SourceUpToDate() = true;
-    w->LastProgramIndex = 7;
+    w->programming().LastProgramIndex = 7;
     controller->log.clear();
     whenModal([](QWidget* m) {
         auto* d = qobject_cast<PrgNumDialog*>(m);
@@ -425,7 +457,7 @@ TEST_F(MainWindowTest, LocationWindowCancelGivesMinusOne)
         d->cancelButton()->click();
     });
     w->run();
-    EXPECT_EQ(w->ProgramIndex, -1);
+    EXPECT_EQ(w->programming().ProgramIndex, -1);
     EXPECT_TRUE(controller->log.isEmpty());
 }
 
@@ -444,7 +476,7 @@ TEST_F(MainWindowTest, RunAfterAFailedDownloadRunsNothing)
     w->btnFunction_Click(2);
     newWindowWithLine();
     SourceUpToDate() = false;
-    w->ProgramIndex = 4;  // confirmed earlier
+    w->programming().ProgramIndex = 4;  // confirmed earlier
     syntaxOk = false;
     controller->log.clear();
     prompter.answer(Answer::Yes);

@@ -1,5 +1,6 @@
 #include "program/program_window.h"
 #include "program/programgrid_widget.h"
+#include "program/programming_function.h"
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
@@ -26,14 +27,14 @@ protected:
         w->resize(1000, 700);
         w->show();
         w->btnFunction_Click(2);
-        pw = w->ActiveProgramWindow();
+        pw = w->programming().ActiveProgramWindow();
         ASSERT_NE(pw, nullptr);
         ProgramDocument& d = pw->doc();
         d.SelectRow(1);
         d.UpdateCurLine({.command = QStringLiteral("WT"), .Data = 100});
         d.UpdateCurLine({.command = QStringLiteral("WT"), .Data = 200});
         d.UpdateCurLine({.command = QStringLiteral("EN")});
-        w->showCommandPalette(false);
+        w->programming().showCommandPalette(false);
         pw->grid()->setFocus();
         QApplication::processEvents();
     }
@@ -98,12 +99,12 @@ TEST_F(ProgramWindowTest, SelectionInTheGridBecomesTheDocumentsSelection)
 TEST_F(ProgramWindowTest, DoubleClickOpensTheEditorOrThePalette)
 {
     QTest::mouseDClick(pw->grid()->viewport(), Qt::LeftButton, {}, rowCentre(5));
-    EXPECT_TRUE(w->commandPaletteShown());  // an empty row: the palette
+    EXPECT_TRUE(w->programming().commandPaletteShown());  // an empty row: the palette
 
-    w->showCommandPalette(false);
+    w->programming().showCommandPalette(false);
     pw->SelectRow(3);  // "EN": nothing
     pw->EditLine();
-    EXPECT_FALSE(w->commandPaletteShown());
+    EXPECT_FALSE(w->programming().commandPaletteShown());
 
     int opened = 0;
     lineEditors().insert(QStringLiteral("WT"), [&opened](ProgramWindow&) { ++opened; });
@@ -164,6 +165,23 @@ TEST_F(ProgramWindowTest, InsertDoesNothingWithSeveralRowsButDeleteDoes)
     EXPECT_EQ(prompter.messages.size(), 1);
 }
 
+TEST_F(ProgramWindowTest, CopyAndPasteKeysTakeTheWholeSelection)
+{
+    pw->doc().setSelection(1, 3);
+    key(Qt::Key_Insert, Qt::ControlModifier);  // copies rows 1 to 3, as Edit, Copy Lines does
+    ASSERT_EQ(sharedLineClipboard().rows.size(), 3);
+    EXPECT_EQ(sharedLineClipboard().rows[0], pw->doc().Lines[1]);
+    EXPECT_EQ(sharedLineClipboard().rows[2], pw->doc().Lines[3]);
+
+    const auto before = pw->doc().Lines;
+    pw->doc().setSelection(4, 6);
+    prompter.answer(Answer::Yes);  // overwrite what the selection holds
+    prompter.answer(Answer::Yes);
+    key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(pw->doc().Lines[4], before[1]);
+    EXPECT_EQ(pw->doc().Lines[6], before[3]);
+}
+
 TEST_F(ProgramWindowTest, RightClickSelectsTheRowThenShowsTheEditMenu)
 {
     pw->SelectRow(1);
@@ -185,7 +203,7 @@ TEST_F(ProgramWindowTest, RightClickSelectsTheRowThenShowsTheEditMenu)
 TEST_F(ProgramWindowTest, ClosingAskesOnlyWhenThereAreChanges)
 {
     prompter.answer(Answer::No);
-    EXPECT_TRUE(w->subWindowOf(pw)->close());
+    EXPECT_TRUE(w->programming().subWindowOf(pw)->close());
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to save the changes you made to 'Untitled1'?"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Information);

@@ -4,8 +4,8 @@
 #include "program/sourceloader.h"
 #include "program/syntaxcheck.h"
 #include "setup/settings.h"
-#include "shell/appinfo.h"
-#include "shell/quickline_dialog.h"
+#include "setup/appinfo.h"
+#include "program/quickline_dialog.h"
 #include "shellsupport.h"
 
 #include <gtest/gtest.h>

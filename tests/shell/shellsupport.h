@@ -2,7 +2,7 @@
 // What the window tests share: one QApplication on the offscreen platform and a controller
 // that answers at once and records what it was asked.
 
-#include "shell/controlleraccess.h"
+#include "ui/controlleraccess.h"
 #include "support/qt_printers.h"
 
 #include <QApplication>
@@ -29,6 +29,7 @@ public:
     bool chosen = true;
     bool running = false;
     bool stopOk = true;
+    bool failUpload = false;  // the listing does not come (the link reports that itself)
     PollResult poll{.online = true};
     QString listing = QStringLiteral("EN\r");
     QString firmware = QStringLiteral("Kelvanta Ver 2.05");
@@ -81,7 +82,7 @@ public:
     void uploadProgram(int location, std::function<void(bool, const QString&, const QString&)> done) override
     {
         log << QStringLiteral("upload %1").arg(location);
-        done(connected, listing, QStringLiteral("Program in controller RAM"));
+        done(connected && !failUpload, failUpload ? QString() : listing, QStringLiteral("Program in controller RAM"));
     }
     void runProgram(int location, std::function<void()> done) override
     {
@@ -109,6 +110,19 @@ public:
         connected = false;
     }
     void reportCommandFailure() override { log << QStringLiteral("failure"); }
+    // The fake has no link: operations of the work functions' own are counted, not run.
+    void submit(Operation, std::function<void()> done) override
+    {
+        log << QStringLiteral("operation");
+        if (done)
+            done();
+    }
+    void submitFirst(Operation op, std::function<void()> done) override { submit(std::move(op), std::move(done)); }
+    bool submitIfIdle(Operation op, std::function<void()> done) override
+    {
+        submit(std::move(op), std::move(done));
+        return true;
+    }
 };
 
 }  // namespace kelvanta::test

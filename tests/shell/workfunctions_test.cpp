@@ -1,5 +1,5 @@
 #include "shell/commandhistory.h"
-#include "shell/workfunctions.h"
+#include "ui/workfunctions.h"
 
 #include <gtest/gtest.h>
 

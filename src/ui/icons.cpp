@@ -1,4 +1,4 @@
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include "program/linedescription.h"
 

@@ -1,4 +1,4 @@
-#include "shell/placeholder_window.h"
+#include "ui/placeholder_window.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

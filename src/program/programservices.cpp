@@ -1,4 +1,4 @@
-#include "shell/programservices.h"
+#include "program/programservices.h"
 
 #include "link/prompter.h"
 #include "program/programdocument.h"

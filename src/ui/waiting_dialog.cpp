@@ -1,4 +1,4 @@
-#include "link/waiting_dialog.h"
+#include "ui/waiting_dialog.h"
 
 #include "link/programlocation.h"
 

@@ -1,9 +1,9 @@
-#include "shell/quickline_dialog.h"
+#include "program/quickline_dialog.h"
 
 #include "program/program_window.h"
 #include "setup/settings.h"
 #include "setup/units.h"
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvanta {
+
+class Link;
 
 // What one status poll found.
 struct PollResult {
@@ -75,10 +78,32 @@ public:
     // Ends the running long operation (a scan) as soon as it looks.
     virtual void requestCancel() {}
 
+    // Operations of the work functions' own (settings transfer, monitoring, capture ...): a
+    // plain synchronous function over the link, run on the controller thread after everything
+    // queued before it; `done` runs afterwards on the user-interface thread.
+    using Operation = std::function<void(Link&)>;
+    virtual void submit(Operation op, std::function<void()> done = {}) = 0;
+    // Runs next, ahead of everything still waiting: Stop and Esc end motion this way.
+    virtual void submitFirst(Operation op, std::function<void()> done = {}) = 0;
+    // For timers: only when nothing runs or waits; false when the tick was skipped.
+    virtual bool submitIfIdle(Operation op, std::function<void()> done = {}) = 0;
+    // An operation with a result, handed to `done` on the user-interface thread.
+    template <class R>
+    void submitFor(std::function<R(Link&)> op, std::function<void(R)> done)
+    {
+        auto result = std::make_shared<R>();
+        submit([op = std::move(op), result](Link& link) { *result = op(link); },
+               [done = std::move(done), result] {
+                   if (done)
+                       done(std::move(*result));
+               });
+    }
+
     std::function<void(qint64 done, qint64 total)> onProgress;  // long transfers
     std::function<void(bool shown)> onWaitingWindow;          // the scans' waiting window
     std::function<void(const QString&)> onWaitingLabel;
     std::function<void()> onAdvancedSettings;                  // the bore choice for offline work
+    std::function<void(const QString&)> onClipboardText;       // recorded data for the clipboard
 };
 
 }  // namespace kelvanta

@@ -1,4 +1,4 @@
-#include "shell/controlleraccess.h"
+#include "ui/controlleraccess.h"
 
 namespace kelvanta {
 

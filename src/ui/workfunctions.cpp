@@ -1,4 +1,4 @@
-#include "shell/workfunctions.h"
+#include "ui/workfunctions.h"
 
 #include "link/prompter.h"
 

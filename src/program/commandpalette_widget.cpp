@@ -1,6 +1,6 @@
-#include "shell/commandpalette_widget.h"
+#include "program/commandpalette_widget.h"
 
-#include "shell/ui/icons.h"
+#include "ui/icons.h"
 
 #include <QLabel>
 #include <QPushButton>

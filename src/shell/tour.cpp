@@ -1,9 +1,10 @@
-#include "shell/ui/tour.h"
+#include "shell/tour.h"
 
 #include "link/prgnum_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
-#include "shell/commandpalette_widget.h"
+#include "program/commandpalette_widget.h"
+#include "program/programming_function.h"
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
@@ -169,7 +170,7 @@ void Tour::start(std::function<void(int)> finished)
     for (const QString& old : out.entryList({QStringLiteral("[0-9][0-9]-*.png")}, QDir::Files))
         QFile::remove(out.filePath(old));
     MainWindow& w = m_window;
-    connect(&w, &MainWindow::operationFinished, this, [this] { m_busyOp = false; });
+    connect(&w, &MainWindow::operationEnded, this, [this] { m_busyOp = false; });
     auto idle = [&w, this] { return !m_busyOp && (!w.controller() || !w.controller()->busy()); };
 
     add(QStringLiteral("start"), [] {}, idle, 1500);
@@ -187,17 +188,17 @@ void Tour::start(std::function<void(int)> finished)
             return;
         }
         // The empty window the Programming function opened is not needed for the example.
-        for (ProgramWindow* empty : w.programWindows())
+        for (ProgramWindow* empty : w.programming().programWindows())
             if (empty->doc().BlankPrg)
-                w.subWindowOf(empty)->close();
-        if (ProgramWindow* pw = w.openProgramFile(path)) {
-            if (QMdiSubWindow* s = w.subWindowOf(pw))
+                w.programming().subWindowOf(empty)->close();
+        if (ProgramWindow* pw = w.programming().openProgramFile(path)) {
+            if (QMdiSubWindow* s = w.programming().subWindowOf(pw))
                 s->showMaximized();
             pw->SelectRow(2);
         }
     });
     add(QStringLiteral("edit-menu"), [&w] {
-        ProgramWindow* pw = w.ActiveProgramWindow();
+        ProgramWindow* pw = w.programming().ActiveProgramWindow();
         if (!pw)
             return;
         QMenu* menu = w.editMenu();
@@ -206,17 +207,17 @@ void Tour::start(std::function<void(int)> finished)
     });
     add(QString(), [&w] { w.editMenu()->hide(); }, {}, 100);
     add(QStringLiteral("check-syntax"), [&w] {
-        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
-            if (QMdiSubWindow* s = w.subWindowOf(pw)) {
+        if (ProgramWindow* pw = w.programming().ActiveProgramWindow()) {
+            if (QMdiSubWindow* s = w.programming().subWindowOf(pw)) {
                 s->showNormal();
                 const QRect area = w.mdiArea()->viewport()->rect();
                 s->setGeometry(0, 0, area.width() * 60 / 100, area.height());
             }
         }
-        w.checkSyntax();
+        w.programming().checkSyntax();
     });
     expect(QStringLiteral("source-code"), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Close")); });
-    add(QString(), [&w] { w.viewSourceCode(); });
+    add(QString(), [&w] { w.programming().viewSourceCode(); });
     expect(QStringLiteral("download-location"), [](QWidget* d) {
         if (auto* prg = qobject_cast<PrgNumDialog*>(d)) {
             prg->option(3)->click();
@@ -258,15 +259,15 @@ void Tour::start(std::function<void(int)> finished)
         w.upload();
     }, idle, 800);
     add(QString(), [this, &w] {
-        ProgramWindow* up = w.ActiveProgramWindow();
+        ProgramWindow* up = w.programming().ActiveProgramWindow();
         check(up && up->caption() == QLatin1String("Uploaded Program #3") && up->doc().lastUsedRow() >= 10,
               "the program came back from location 3");
         // Back to the example for printing.
-        for (ProgramWindow* pw : w.programWindows())
-            if (pw != up && w.subWindowOf(pw))
-                w.mdiArea()->setActiveSubWindow(w.subWindowOf(pw));
+        for (ProgramWindow* pw : w.programming().programWindows())
+            if (pw != up && w.programming().subWindowOf(pw))
+                w.mdiArea()->setActiveSubWindow(w.programming().subWindowOf(pw));
         if (up)
-            w.subWindowOf(up)->hide();
+            w.programming().subWindowOf(up)->hide();
     }, {}, 100);
     expect(QStringLiteral("print-dialog"), [](QWidget* d) {
         if (auto* pp = qobject_cast<PrintPrgDialog*>(d)) {
@@ -293,10 +294,10 @@ void Tour::start(std::function<void(int)> finished)
     });
     add(QString(), [&w] {
         w.fileNew();
-        w.paletteClick(QStringLiteral("move"));
+        w.programming().paletteClick(QStringLiteral("move"));
     });
     add(QStringLiteral("new-program"), [&w] {
-        if (ProgramWindow* pw = w.ActiveProgramWindow()) {
+        if (ProgramWindow* pw = w.programming().ActiveProgramWindow()) {
             pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
             pw->doc().UpdateCurLine({.command = QStringLiteral("ST")});
         }

@@ -1,0 +1,678 @@
+#include "program/programming_function.h"
+
+#include "link/prgnum_dialog.h"
+#include "program/commandpalette_widget.h"
+#include "program/errorlog_window.h"
+#include "program/printprg_dialog.h"
+#include "program/programservices.h"
+#include "program/sourceuptodate.h"
+#include "program/viewcode_dialog.h"
+#include "setup/appinfo.h"
+#include "setup/settings.h"
+#include "ui/icons.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+namespace kelvanta {
+
+namespace {
+
+QString describeError(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// The items that need a program window to act on.
+const QList<MenuItem>& programItems()
+{
+    static const QList<MenuItem> items = {MenuItem::Save,  MenuItem::SaveAs, MenuItem::Print,       MenuItem::EditLine,
+                                          MenuItem::Cut,   MenuItem::Copy,   MenuItem::Paste,       MenuItem::Clear,
+                                          MenuItem::Insert, MenuItem::Delete, MenuItem::CheckSyntax, MenuItem::ViewSource,
+                                          MenuItem::Download};
+    return items;
+}
+
+}  // namespace
+
+ProgrammingFunction::ProgrammingFunction(WorkFunctionHost& host, QObject* parent) : WorkFunctionModule(host, parent)
+{
+    QMainWindow* frame = host.frameWindow();
+    m_palette = new CommandPaletteWidget(frame);
+    m_paletteDock = new QDockWidget(QStringLiteral("Program Options"), frame);
+    m_paletteDock->setObjectName(QStringLiteral("ProgOptDock"));
+    m_paletteDock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_paletteDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_paletteDock->setWidget(m_palette);
+    frame->addDockWidget(Qt::RightDockWidgetArea, m_paletteDock);
+    m_paletteDock->hide();
+    connect(m_palette, &CommandPaletteWidget::commandChosen, this, &ProgrammingFunction::paletteClick);
+    connect(m_palette, &CommandPaletteWidget::doneClicked, this, [this] { showCommandPalette(false); });
+}
+
+ProgrammingFunction::~ProgrammingFunction() = default;
+
+QString ProgrammingFunction::appTitle() const { return appInfo().AppTitle; }
+
+// ---------------------------------------------------------------- entering and leaving
+
+void ProgrammingFunction::enter()
+{
+    showCommandPalette(true);
+    for (ProgramWindow* w : programWindows()) {
+        if (QMdiSubWindow* s = subWindowOf(w)) {
+            s->show();
+            // A redraw only: switching functions changes no program.
+            const bool saved = w->doc().Saved;
+            w->UpdateGrid();
+            w->doc().Saved = saved;
+        }
+    }
+    if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty())
+        m_errorLogSub->show();
+    if (m_lastProgramWindow && subWindowOf(m_lastProgramWindow))
+        activate(subWindowOf(m_lastProgramWindow));
+    else if (!programWindows().isEmpty())
+        activate(subWindowOf(programWindows().constLast()));
+    else
+        NewProgramWindow();
+    setProgramItemsEnabled(CheckIfPrgFrm());
+}
+
+void ProgrammingFunction::leave()
+{
+    m_lastProgramWindow = ActiveProgramWindow();
+    for (ProgramWindow* w : programWindows())
+        if (QMdiSubWindow* s = subWindowOf(w))
+            s->hide();
+    if (m_errorLogSub)
+        m_errorLogSub->hide();
+    showCommandPalette(false);
+}
+
+ProgrammingFunction::ExitAnswer ProgrammingFunction::exitCheck(bool active)
+{
+    const QList<ProgramWindow*> all = programWindows();
+    bool changed = false;
+    bool unsaved = false;
+    for (ProgramWindow* w : all) {
+        changed = changed || (!w->doc().Saved && !w->doc().BlankPrg);
+        unsaved = unsaved || !w->doc().Saved;
+    }
+    // Programs with changes are asked about whichever function is active; untouched new
+    // windows close without a word when programs are what the user works on.
+    if (!changed && !(active && unsaved))
+        return ExitAnswer::AskFrame;
+    // Every program window closes, asking about its own changes, the active one first, then
+    // from the most recently opened; the first one that stays open cancels the exit.
+    QList<ProgramWindow*> order;
+    if (ProgramWindow* current = ActiveProgramWindow())
+        order << current;
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        if (!order.contains(*it))
+            order << *it;
+    for (ProgramWindow* w : order) {
+        QMdiSubWindow* s = subWindowOf(w);
+        if (s && s->isHidden() && !w->doc().Saved && !w->doc().BlankPrg)
+            s->show();
+        if (s && !s->close())
+            return ExitAnswer::Cancel;
+    }
+    return ExitAnswer::Proceed;
+}
+
+// ---------------------------------------------------------------- program windows
+
+ProgramWindow* ProgrammingFunction::NewProgramWindow()
+{
+    try {
+        const int n = ++m_windowCount;
+        if (n <= 0)
+            return nullptr;
+        QMdiArea* mdi = host().mdiArea();
+        auto* w = new ProgramWindow(*this, n);
+        QMdiSubWindow* sub = mdi->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(linePicture(2));
+        m_programWindows.append(w);
+        connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        // Cascaded from the top-left corner, and never wider or taller than the area.
+        const QSize area = mdi->viewport()->size();
+        const int step = 26 * ((n - 1) % 6);
+        sub->resize(qMax(420, qMin(780, area.width() - step - 8)), qMax(280, qMin(560, area.height() - step - 8)));
+        sub->move(step, step);
+        sub->show();
+        activate(sub);
+        setProgramItemsEnabled(true);
+        return w;
+    } catch (const std::bad_alloc&) {
+        prompter().message(QStringLiteral("Out of memory!\r\rPlease, close one or more program windows before opening "
+                                          "new ones"),
+                           Icon::Critical, Buttons::OK, QStringLiteral("Out of Memory"));
+    } catch (const std::exception& e) {
+        prompter().message(QStringLiteral("Unexpected error: ") + describeError(e), Icon::Critical, Buttons::OK,
+                           QStringLiteral("Error"));
+    }
+    return nullptr;
+}
+
+void ProgrammingFunction::setProgramItemsEnabled(bool enabled)
+{
+    if (host().activeFunction() != WorkFunction::Programming && !enabled)
+        return;
+    MenuStates& states = host().menuStates();
+    for (MenuItem item : programItems())
+        states[item].enabled = enabled;
+    host().applyMenuStates();
+}
+
+QMdiSubWindow* ProgrammingFunction::subWindowOf(QWidget* w) const
+{
+    if (!w)
+        return nullptr;
+    for (QMdiSubWindow* s : host().mdiArea()->subWindowList())
+        if (s->widget() == w)
+            return s;
+    return nullptr;
+}
+
+ProgramWindow* ProgrammingFunction::ActiveProgramWindow() const
+{
+    QMdiSubWindow* s = m_lastCurrent ? m_lastCurrent.data() : host().mdiArea()->currentSubWindow();
+    if (!s || !s->isVisible())
+        return nullptr;
+    return qobject_cast<ProgramWindow*>(s->widget());
+}
+
+QList<ProgramWindow*> ProgrammingFunction::programWindows() const
+{
+    QList<ProgramWindow*> out;
+    for (const QPointer<ProgramWindow>& p : m_programWindows)
+        if (p)
+            out << p.data();
+    return out;
+}
+
+void ProgrammingFunction::activate(QMdiSubWindow* window)
+{
+    if (!window)
+        return;
+    host().mdiArea()->setActiveSubWindow(window);
+    subWindowActivated(window);
+}
+
+void ProgrammingFunction::subWindowActivated(QMdiSubWindow* window)
+{
+    if (!window || window == m_lastCurrent)
+        return;
+    if (m_lastCurrent)
+        if (auto* old = qobject_cast<ProgramWindow*>(m_lastCurrent->widget()))
+            old->deactivated();
+    m_lastCurrent = window;
+    if (auto* w = qobject_cast<ProgramWindow*>(window->widget())) {
+        w->activated();
+        ControllerAccess* c = host().controller();
+        if (c && c->portChosen() && !c->busy())
+            c->checkLink([](bool) {});
+    }
+}
+
+void ProgrammingFunction::programWindowClosed(ProgramWindow& window)
+{
+    m_programWindows.removeAll(QPointer<ProgramWindow>(&window));
+    if (m_lastCurrent && m_lastCurrent->widget() == &window)
+        m_lastCurrent = nullptr;
+    if (programWindows().isEmpty())
+        setProgramItemsEnabled(false);
+}
+
+bool ProgrammingFunction::toolbarKeyAllowed(const QString& key)
+{
+    if (keyNeedsProgramWindow(key) && !ActiveProgramWindow()) {
+        prompter().message(QStringLiteral("Please, select a program window to execute this function"),
+                           Icon::Exclamation, Buttons::OK, QStringLiteral("No program window selected"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- palette
+
+void ProgrammingFunction::showCommandPalette(bool shown)
+{
+    if (m_paletteDock)
+        m_paletteDock->setVisible(shown);
+}
+
+bool ProgrammingFunction::commandPaletteShown() const { return m_paletteDock && m_paletteDock->isVisible(); }
+
+void ProgrammingFunction::openCommandPalette()
+{
+    showCommandPalette(true);
+    m_paletteDock->raise();
+    if (QPushButton* first = m_palette->button(QStringLiteral("move")))
+        first->setFocus();
+}
+
+void ProgrammingFunction::paletteClick(const QString& tag)
+{
+    try {
+        if (!ActiveProgramWindow()) {
+            if (prompter().message(QStringLiteral("Do you want to open a new program to insert this command?"),
+                                   Icon::Information, Buttons::YesNo) != Answer::Yes)
+                return;
+            NewProgramWindow();
+            if (!ActiveProgramWindow())
+                return;
+        }
+        ProgramWindow* w = ActiveProgramWindow();
+        showCommandPalette(false);
+        w->doc().CurrentLine.command.clear();
+        if (tag == QLatin1String("EndSub")) {
+            w->doc().UpdateCurLine({.command = QStringLiteral("RE"), .Data = 54});
+        } else if (tag == QLatin1String("end_repeat")) {
+            w->doc().UpdateCurLine({.command = QStringLiteral("RE"), .Data = 0});
+        } else {
+            const auto it = lineEditors().constFind(QStringLiteral("palette:") + tag);
+            if (it != lineEditors().constEnd() && *it) {
+                (*it)(*w);
+            } else {
+                QString caption = tag;
+                for (const PaletteCommand& c : paletteCommands())
+                    if (c.tag == tag)
+                        caption = c.caption.trimmed().replace(QLatin1String("&&"), QLatin1String("&"));
+                prompter().message(QStringLiteral("The \"") + caption +
+                                       QStringLiteral("\" editor is not part of this build yet. Programs opened "
+                                                      "from files or uploaded from the controller can be edited "
+                                                      "with the Edit menu."),
+                                   Icon::Information);
+                showCommandPalette(true);
+            }
+        }
+    } catch (const std::exception& e) {
+        prompter().message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
+                           Icon::Exclamation);
+        showCommandPalette(false);
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+void ProgrammingFunction::fileOpen()
+{
+    const QString path = host().chooseOpenFile(QStringLiteral("Open Program File"),
+                                               QStringLiteral("Program Files(*.PRG)|*.prg;*.PRG|All files(*.*)|*.*"),
+                                               QString());
+    if (path.isEmpty())
+        return;
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    openProgramFile(path);
+}
+
+ProgramWindow* ProgrammingFunction::openProgramFile(const QString& path)
+{
+    ProgramWindow* w = NewProgramWindow();
+    if (!w)
+        return nullptr;
+    w->doc().FileName = QFileInfo(path).absoluteFilePath();
+    if (programServices().open) {
+        programServices().open(w->doc(), prompter());
+        w->setCaption(w->doc().FileName);
+    }
+    return w;
+}
+
+void ProgrammingFunction::fileSave()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w)
+        return;
+    if (w->doc().FilePath.isEmpty())
+        saveProgramAs(*w);
+    else if (programServices().save && programServices().save(w->doc(), prompter()))
+        w->setCaption(w->doc().FileName);
+}
+
+bool ProgrammingFunction::fileSaveAs()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w) {
+        const QList<ProgramWindow*> all = programWindows();
+        if (all.isEmpty())
+            return false;
+        w = all.constLast();
+    }
+    return saveProgramAs(*w);
+}
+
+bool ProgrammingFunction::saveProgramAs(ProgramWindow& window)
+{
+    QString preset = window.doc().FileName;
+    if (preset.isEmpty())
+        preset = QStringLiteral("Untitled%1.prg").arg(ProgramIndex);
+    QString path = host().chooseSaveFile(QStringLiteral("Save Program File"),
+                                         QStringLiteral("Application Files(*.prg)|*.prg"), preset,
+                                         QStringLiteral("prg"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".prg");
+    return saveProgramTo(window, path);
+}
+
+bool ProgrammingFunction::saveProgramTo(ProgramWindow& window, const QString& path)
+{
+    ProgramDocument& doc = window.doc();
+    const QFileInfo info(path);
+    QDir::setCurrent(info.absolutePath());
+    doc.FileName = info.absoluteFilePath();
+    doc.FilePath = info.absolutePath();
+    if (!programServices().save || !programServices().save(doc, prompter()))
+        return false;
+    window.setCaption(doc.FileName);
+    host().saveSettingsSnapshot();
+    return true;
+}
+
+void ProgrammingFunction::filePrint()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w)
+        return;
+    PrgPrintContext context;
+    context.caption = w->caption();
+    context.AppTitle = appInfo().AppTitle;
+    context.edition = host().buildOptions().edition;
+    QPointer<ProgramWindow> target(w);
+    context.sourceCode = [this, target]() -> QString {
+        if (!target || !programServices().sourceCode)
+            return QString();
+        return programServices().sourceCode(target->doc(), prompter());
+    };
+    auto lookup = [this](std::function<void(const QString&)> ready) {
+        ControllerAccess* c = host().controller();
+        if (c && c->PortConnected())
+            c->firmwareVersion([ready](std::optional<QString> v) {
+                ready(QStringLiteral("Firmware Version: ") + v.value_or(QString()));
+            });
+        else
+            ready(QStringLiteral("Controller firmware version: (no controller detected)"));
+    };
+    PrintPrgDialog dialog(prompter(), w->doc(), context, host().frameWindow());
+    dialog.firmwareLookup = lookup;
+    host().execDialog(dialog);
+}
+
+// ---------------------------------------------------------------- edit
+
+void ProgrammingFunction::editCommand(MenuItem item)
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w)
+        return;
+    ProgramDocument& doc = w->doc();
+    const bool childrenOpen = !host().mdiArea()->subWindowList().isEmpty();
+    switch (item) {
+    case MenuItem::EditLine:
+        w->EditLine();
+        break;
+    case MenuItem::Cut:
+        if (childrenOpen)
+            doc.CutRows();
+        break;
+    case MenuItem::Copy:
+        if (childrenOpen)
+            doc.CopyRows();
+        break;
+    case MenuItem::Paste:
+        doc.PasteRows();
+        break;
+    case MenuItem::Clear:
+        if (childrenOpen)
+            doc.ClearRows();
+        break;
+    case MenuItem::Insert:
+        doc.InsertRows();
+        break;
+    case MenuItem::Delete:
+        doc.DeleteRows();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- tools
+
+void ProgrammingFunction::toolsCommand(MenuItem item)
+{
+    if (item == MenuItem::CheckSyntax) {
+        checkSyntax();
+    } else if (item == MenuItem::ViewSource) {
+        viewSourceCode();
+    } else if (item == MenuItem::ViewVariables) {
+        ControllerAccess* c = host().controller();
+        if (!c || !c->PortConnected())
+            prompter().message(QStringLiteral("Not Available Offline"));
+        else
+            prompter().message(QStringLiteral("The variables window is not part of this build yet."),
+                               Icon::Information);
+    }
+}
+
+void ProgrammingFunction::checkSyntax()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w || w->Index() <= 0)
+        return;
+    QMdiArea* mdi = host().mdiArea();
+    if (!m_errorLog) {
+        m_errorLog = new ErrorLogWindow;
+        m_errorLogSub = mdi->addSubWindow(m_errorLog);
+        m_errorLogSub->setWindowIcon(toolbarPicture(QStringLiteral("check")));
+        m_errorLogSub->resize(560, 220);
+        m_errorLogSub->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    m_errorLog->setTitle(QStringLiteral("Error log for Program #%1").arg(w->Index()));
+    m_errorLog->clear();
+    try {
+        QStringList log;
+        if (programServices().checkSyntax)
+            programServices().checkSyntax(w->doc(), 2, prompter(), &log);
+        m_errorLog->addEntries(log);
+    } catch (const std::exception& e) {
+        prompter().message(describeError(e));
+    }
+    m_errorLogSub->show();
+    // The log is shown beside the program, which stays the window commands act on.
+    const QRect area = mdi->viewport()->rect();
+    m_errorLogSub->move(area.width() - m_errorLogSub->width() - 8, area.height() - m_errorLogSub->height() - 8);
+    m_errorLogSub->raise();
+    if (QMdiSubWindow* s = subWindowOf(w))
+        activate(s);
+    m_errorLogSub->raise();
+}
+
+void ProgrammingFunction::viewSourceCode()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w)
+        return;
+    QString text;
+    if (programServices().sourceCode)
+        text = programServices().sourceCode(w->doc(), prompter());
+    ViewCodeDialog dialog(prompter(), text, host().frameWindow());
+    dialog.setWindowTitle(QStringLiteral("Source code for ") + w->caption());
+    host().execDialog(dialog);
+}
+
+// ---------------------------------------------------------------- the controller
+
+void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
+{
+    // Every way out reports whether a program went to the controller.
+    auto finish = [this, then](bool downloaded) {
+        if (then)
+            then(downloaded);
+        host().operationFinished();
+    };
+    ProgramWindow* w = ActiveProgramWindow();
+    ControllerAccess* c = host().controller();
+    if (!w) {
+        finish(false);
+        return;
+    }
+    if (!c || !c->PortConnected()) {
+        if (c)
+            c->reportCommandFailure();
+        finish(false);
+        return;
+    }
+    host().stopStatusPoll();
+    QPointer<ProgramWindow> target(w);
+    c->isProgramRunning([this, c, target, finish](bool running) {
+        auto next = [this, c, target, finish] {
+            bool downloaded = false;
+            bool ok = false;
+            if (target && programServices().checkSyntax)
+                ok = programServices().checkSyntax(target->doc(), 1, prompter(), nullptr);
+            if (ok) {
+                PrgNumDialog dialog(PrgNumDialog::Download, LastProgramIndex, host().frameWindow());
+                dialog.transfer = [this, c, target, &downloaded](int location, std::function<void()> finished) {
+                    QString source;
+                    if (target && programServices().sourceCode)
+                        source = programServices().sourceCode(target->doc(), prompter());
+                    if (source.isEmpty()) {
+                        host().ShowStatus(QStringLiteral("Program could not be downloaded. Use the Check Syntax "
+                                                         "function to identify the problem."),
+                                          StatusKind::Error);
+                        finished();
+                        return;
+                    }
+                    host().showTransfer(QStringLiteral("Downloading program..."));
+                    c->downloadProgram(source, location, [this, finished, &downloaded](bool sent) {
+                        downloaded = sent;
+                        host().endTransfer();
+                        finished();
+                    });
+                };
+                host().execDialog(dialog);
+                LastProgramIndex = dialog.LastProgramIndex();
+                ProgramIndex = dialog.ProgramIndex();
+            } else if (target) {
+                host().ShowStatus(QStringLiteral("The program you are trying to download has errors."),
+                                  StatusKind::Exclamation);
+            }
+            host().startStatusPoll();
+            finish(downloaded);
+        };
+        if (running)
+            c->sendCommand(QStringLiteral("x"), [next](bool) { next(); });
+        else
+            next();
+    });
+}
+
+void ProgrammingFunction::upload()
+{
+    ControllerAccess* c = host().controller();
+    host().stopStatusPoll();
+    if (!c || !c->PortConnected()) {
+        if (c)
+            c->reportCommandFailure();
+        host().startStatusPoll();
+        host().operationFinished();
+        return;
+    }
+    c->stopProgram([this, c](bool) {
+        PrgNumDialog dialog(PrgNumDialog::Upload, LastProgramIndex, host().frameWindow());
+        dialog.transfer = [this, c](int location, std::function<void()> finished) {
+            host().showTransfer(QStringLiteral("Uploading program..."));
+            // A failed upload has been reported by the transfer itself.
+            c->uploadProgram(location, [this, finished](bool ok, const QString& listing, const QString& title) {
+                host().endTransfer();
+                if (ok) {
+                    if (ProgramWindow* w = NewProgramWindow()) {
+                        w->InitializeGrid();
+                        if (programServices().load)
+                            programServices().load(w->doc(), listing, prompter());
+                        w->setCaption(title);
+                        w->doc().FileName = title;
+                        w->AdjustSize();
+                    }
+                }
+                finished();
+            });
+        };
+        host().execDialog(dialog);
+        LastProgramIndex = dialog.LastProgramIndex();
+        ProgramIndex = dialog.ProgramIndex();
+        host().startStatusPoll();
+        host().operationFinished();
+    });
+}
+
+void ProgrammingFunction::run()
+{
+    auto choose = [this] {
+        PrgNumDialog dialog(PrgNumDialog::Run, LastProgramIndex, host().frameWindow());
+        host().execDialog(dialog);
+        LastProgramIndex = dialog.LastProgramIndex();
+        ProgramIndex = dialog.ProgramIndex();
+        runStep(ProgramIndex);
+    };
+    if (SourceUpToDate()) {
+        choose();
+        return;
+    }
+    if (prompter().message(QStringLiteral("Do you want to download the current program first"), Icon::None,
+                           Buttons::YesNo) == Answer::No) {
+        choose();
+        return;
+    }
+    // Asked to download first: only a program that reached the controller is run, never the
+    // one stored there before.
+    download([this](bool downloaded) {
+        if (!downloaded || ProgramIndex == -1)
+            return;
+        QTimer::singleShot(0, this, [this] { runStep(ProgramIndex); });
+    });
+}
+
+void ProgrammingFunction::runStep(int location)
+{
+    ControllerAccess* c = host().controller();
+    if (location == -1 || !c || !c->PortConnected()) {
+        host().operationFinished();
+        return;
+    }
+    c->runProgram(location, [this] {
+        host().menuStates()[MenuItem::Run].enabled = false;
+        host().menuStates()[MenuItem::Stop].enabled = true;
+        host().applyMenuStates();
+        host().setRunText(QStringLiteral("Executing "));
+        host().operationFinished();
+    });
+}
+
+void ProgrammingFunction::stop()
+{
+    const QString failed =
+        QStringLiteral("The program could not be stopped. You can try to reset the controller power.");
+    ControllerAccess* c = host().controller();
+    if (!c) {
+        prompter().message(failed, Icon::Critical);
+        return;
+    }
+    c->stopProgram([this, failed](bool ok) {
+        if (!ok)
+            prompter().message(failed, Icon::Critical);
+        host().operationFinished();
+    });
+}
+
+}  // namespace kelvanta

@@ -1,0 +1,98 @@
+#pragma once
+// The Programming work function: the program windows in the frame's MDI area, the Program
+// Options palette, the error log, and what File, Edit and Tools mean for programs (open,
+// save, print, check, source view, download, upload, run, stop).
+
+#include "program/errorlog_window.h"
+#include "program/program_window.h"
+#include "ui/workfunction.h"
+
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <functional>
+
+class QDockWidget;
+
+namespace kelvanta {
+
+class CommandPaletteWidget;
+class ErrorLogWindow;
+
+class ProgrammingFunction : public WorkFunctionModule, public ProgramWindowHost {
+    Q_OBJECT
+public:
+    explicit ProgrammingFunction(WorkFunctionHost& host, QObject* parent = nullptr);
+    ~ProgrammingFunction() override;
+
+    WorkFunction id() const override { return WorkFunction::Programming; }
+    void enter() override;
+    void leave() override;
+    ExitAnswer exitCheck(bool active) override;
+
+    void fileNew() override { NewProgramWindow(); }
+    void fileOpen() override;
+    void fileSave() override;
+    bool fileSaveAs() override;
+    void filePrint() override;
+    void editCommand(MenuItem item) override;
+    void toolsCommand(MenuItem item) override;
+    void download() override { download({}); }
+    // Then: whether a program reached the controller.
+    void download(std::function<void(bool downloaded)> then);
+    void upload() override;
+    void run() override;
+    void stop() override;
+    bool toolbarKeyAllowed(const QString& key) override;
+    void subWindowActivated(QMdiSubWindow* window) override;
+
+    // Program windows.
+    ProgramWindow* NewProgramWindow();
+    ProgramWindow* ActiveProgramWindow() const;
+    QList<ProgramWindow*> programWindows() const;
+    bool CheckIfPrgFrm() const { return !programWindows().isEmpty(); }
+    QMdiSubWindow* subWindowOf(QWidget* w) const;
+    // Opens a program file into a new program window.
+    ProgramWindow* openProgramFile(const QString& path);
+    // Saves a program window to a path chosen without a dialog (the tour, tests).
+    bool saveProgramTo(ProgramWindow& window, const QString& path);
+    void checkSyntax();
+    void viewSourceCode();
+
+    // The command palette.
+    void paletteClick(const QString& tag);
+    void showCommandPalette(bool shown);
+    bool commandPaletteShown() const;
+    CommandPaletteWidget* palette() const { return m_palette; }
+    QDockWidget* paletteDock() const { return m_paletteDock; }
+    ErrorLogWindow* errorLog() const { return m_errorLog; }
+
+    // The location last chosen in the location window, and the one a transfer used.
+    int ProgramIndex = 0;
+    int LastProgramIndex = 0;
+
+    // ProgramWindowHost
+    Prompter& prompter() override { return host().prompter(); }
+    QString appTitle() const override;
+    bool saveProgramAs(ProgramWindow& window) override;
+    QMenu* editMenu() override { return host().editMenu(); }
+    void openCommandPalette() override;
+    void programWindowClosed(ProgramWindow& window) override;
+
+private:
+    // Makes a child window the one commands act on.
+    void activate(QMdiSubWindow* window);
+    void setProgramItemsEnabled(bool enabled);
+    void runStep(int location);
+
+    CommandPaletteWidget* m_palette = nullptr;
+    QDockWidget* m_paletteDock = nullptr;
+    QPointer<ErrorLogWindow> m_errorLog;
+    QPointer<QMdiSubWindow> m_errorLogSub;
+    QList<QPointer<ProgramWindow>> m_programWindows;  // in the order they were opened
+    QPointer<QMdiSubWindow> m_lastCurrent;
+    QPointer<ProgramWindow> m_lastProgramWindow;
+    int m_windowCount = 0;
+};
+
+}  // namespace kelvanta
