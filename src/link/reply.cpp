@@ -75,7 +75,9 @@ void emptyInput(Port& port, Clock& clock, LineState& state, int holdMs)
             }
             break;
         }
-        port.waitForData(static_cast<int>(until - now));
+        // A port that cannot wait (an error it keeps reporting) must not turn this into a busy loop.
+        if (!port.waitForData(static_cast<int>(until - now)) && clock.nowMs() < until)
+            clock.sleepMs(static_cast<int>(until - clock.nowMs()));
     }
     state = LineState::Settled;
 }
