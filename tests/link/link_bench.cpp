@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -216,8 +217,32 @@ CommandRun runCli(Simulator& sim, const QString& cli, const QStringList& args)
     return r;
 }
 
+// What every command pays besides the line: starting the process, and opening and closing the
+// port (a serial port takes a lock file, written through to its disk).
+void fixedCosts(Simulator& sim, const QString& cli)
+{
+    std::vector<double> start;
+    std::vector<double> open;
+    for (int i = 0; i < Runs; ++i) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(cli, {QStringLiteral("--help")});
+        p.waitForFinished(10000);
+        start.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        QSerialPort port(sim.path);
+        t.restart();
+        port.open(QIODevice::ReadWrite);
+        port.close();
+        open.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("fixed costs: kelvanta-cli --help %.1f ms, opening and closing the port %.1f ms (medians)\n",
+                median(start), median(open));
+}
+
 void cliCommands(Simulator& sim, const QString& cli, const QString& dir)
 {
+    fixedCosts(sim, cli);
     std::printf("kelvanta-cli against kelvanta-sim, median of %d runs; ratio = time / (wire time of every byte "
                 "both ways + prescribed pauses)\n",
                 Runs);

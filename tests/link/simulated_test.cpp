@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace kelvanta;
 
@@ -74,6 +75,23 @@ TEST_F(Simulated, DownloadUploadRunAndStop)
     EXPECT_EQ(poll.state, RunState::Halted);
     EXPECT_TRUE(poll.programEnded);
     EXPECT_EQ(prompter.messages.size(), 0);
+}
+
+TEST_F(Simulated, ExchangesCostTheLineTimeAndNothingElse)
+{
+    ASSERT_TRUE(online());
+    constexpr double MsPerCharacter = 10.0 / 19.2;
+    // A check once online: "dk" and its answer, with no emptying before it.
+    qint64 start = clock.nowMs();
+    ASSERT_TRUE(link.CheckLink());
+    EXPECT_LE(clock.nowMs() - start, std::ceil((3 + 16) * MsPerCharacter) + 1);
+
+    // A download: the frame, the 500 ms pause with the input emptied inside it, the store.
+    start = clock.nowMs();
+    ASSERT_TRUE(DownloadProgram(link, Program, 3));
+    const double wire = (downloadFrame(Program).size() + 1 + 3 + 2) * MsPerCharacter;
+    EXPECT_GE(clock.nowMs() - start, wire + 500 - 2);
+    EXPECT_LE(clock.nowMs() - start, wire + 500 + 5);
 }
 
 TEST_F(Simulated, UploadWhileAProgramRunsGivesTheBusyAnswer)
