@@ -12,7 +12,8 @@
 //    of 10, 50 and 100 move rows, the median of 7 runs each. Every byte both ways is counted by
 //    the simulator; the ratio is the time over the wire time of those bytes plus the pauses
 //    the transfer prescribes (500 ms after a download). Goals: at most 1.03 at 100 rows,
-//    1.10 at 10 rows.
+//    1.10 at 10 rows. Printed first, what every command pays besides the line: starting the
+//    process (kelvanta-cli --help) and opening and closing the port.
 // 3. The status poll's controller-thread time once online ("dk", "dx", "dR"); goal: under
 //    50 ms.
 // 4. A scan of eight ports none of which answers; goal: within 2.5 s. And the processor time a
