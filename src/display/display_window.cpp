@@ -43,7 +43,7 @@ void LampWidget::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(200, 0, 0), 1.5));
-    p.setBrush(m_filled ? QColor(220, 0, 0) : Qt::NoBrush);
+    p.setBrush(m_filled ? QColor(220, 0, 0) : QColor(Qt::white));
     p.drawEllipse(QRectF(2, 2, width() - 4, height() - 4));
 }
 
@@ -480,10 +480,6 @@ void DisplayWindow::UpdateIO()
 
 void DisplayWindow::tickDoneWith(const MonitorSample& sample)
 {
-    if (!sample.connected) {
-        Q_EMIT tickDone(false);
-        return;
-    }
     if (sample.ok) {
         ++m_figures.refreshed;
         showSample(sample);

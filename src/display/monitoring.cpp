@@ -111,7 +111,10 @@ MonitorSample MonitorTick(Link& link, bool readIo)
     QElapsedTimer timer;
     timer.start();
     if (!link.PortConnected) {
+        // A monitored controller that went offline (a failed status poll) is a failed tick,
+        // not a quiet one: the window must not go on showing its last values as live.
         s.connected = false;
+        s.error = QStringLiteral("The controller is not connected (OFFLINE).");
         return s;
     }
     // Whatever a stopped exchange left behind would pass for the next reply.
