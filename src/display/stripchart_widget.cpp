@@ -55,7 +55,7 @@ protected:
         const QFontMetrics fm(font());
         const int left = fm.horizontalAdvance(QStringLiteral("-0000.000")) + 8;
         const QRect upper(left, 6, width() - left - 10, int((height() - 30) * 0.62));
-        const QRect lower(left, upper.bottom() + 10, upper.width(), height() - 24 - upper.bottom() - 10);
+        const QRect lower(left, upper.bottom() + 18, upper.width(), height() - 24 - upper.bottom() - 18);
         const qint64 end = samples.isEmpty() ? span * 1000 : samples.constLast().ms;
         const qint64 start = end - qint64(span) * 1000;
 
