@@ -26,12 +26,9 @@ void DisplayFunction::enter()
         m_sub = host().mdiArea()->addSubWindow(w, Qt::FramelessWindowHint);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, true);
         m_sub->setWindowIcon(applicationIcon());
-        const QSize area = host().mdiArea()->viewport()->size();
-        const QSize hint = w->sizeHint().expandedTo(QSize(900, 640));
-        m_sub->resize(area.isValid() && area.width() > 200 ? area.expandedTo(hint) : hint);
-        m_sub->move(0, 0);
     }
-    m_sub->show();
+    // As large as the work area: the indicators above, the chart taking what is left.
+    m_sub->showMaximized();
     host().activateSubWindow(m_sub);
     if (m_window)
         m_window->activated();
