@@ -464,16 +464,33 @@ void DisplayWindow::UpdateIO()
     if (submitted)
         return;
     m_tickInFlight = false;
-    // Something else runs (a status poll, a command): try once more a little later in this
+    // Something else runs (a status poll, a command): try again a little later within this
     // period rather than lose the whole refresh; never queue behind it.
-    QTimer::singleShot(60, this, [this] {
-        if (!monitoring() || m_tickInFlight)
+    if (!monitoring() || m_retrying)
+        return;
+    m_retrying = true;
+    m_retryStarted.start();
+    retryTick();
+}
+
+void DisplayWindow::retryTick()
+{
+    QTimer::singleShot(30, this, [this] {
+        if (!monitoring() || m_tickInFlight) {
+            m_retrying = false;
             return;
-        ControllerAccess* again = controller();
-        if (!again || again->busy()) {
+        }
+        ControllerAccess* c = controller();
+        if (c && c->busy()) {
+            if (m_retryStarted.elapsed() < m_tick.interval() - 100) {
+                retryTick();
+                return;
+            }
+            m_retrying = false;
             ++m_figures.skipped;
             return;
         }
+        m_retrying = false;
         UpdateIO();
     });
 }

@@ -156,6 +156,7 @@ private:
     QWidget* buildPositions();
     QWidget* buildMotion();
     void tickDoneWith(const MonitorSample& sample);
+    void retryTick();
     void showSample(const MonitorSample& sample);
     void noteErrorState(bool inError);
     void endJog();
@@ -167,6 +168,8 @@ private:
     WorkFunctionHost& m_host;
     QTimer m_tick;
     bool m_tickInFlight = false;
+    bool m_retrying = false;
+    QElapsedTimer m_retryStarted;
     QElapsedTimer m_clock;  // since monitoring began, for the chart
     Figures m_figures;
     bool m_clearStatus = false;
