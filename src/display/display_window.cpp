@@ -497,6 +497,12 @@ void DisplayWindow::retryTick()
 
 void DisplayWindow::tickDoneWith(const MonitorSample& sample)
 {
+    // A tick that was on its way when monitoring stopped shows nothing: the indicators stay
+    // as stopping left them.
+    if (!monitoring()) {
+        Q_EMIT tickDone(false);
+        return;
+    }
     if (sample.ok) {
         ++m_figures.refreshed;
         showSample(sample);
