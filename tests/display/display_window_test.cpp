@@ -349,3 +349,46 @@ TEST_F(DisplayWindowTest, ChartSavesVisibleSpanAsCsvAndPng)
     ASSERT_FALSE(host.scripted.messages.isEmpty());
     EXPECT_TRUE(host.scripted.messages.last().text.startsWith("The chart could not be saved"));
 }
+
+TEST_F(DisplayWindowTest, ResetAndZeroAskFirst)
+{
+    // No: nothing is sent.
+    host.scripted.answer(Answer::No);
+    mark();
+    window->controllerReset();
+    EXPECT_TRUE(controller.log.isEmpty());
+    EXPECT_EQ(host.scripted.messages.last().title, "Controller Reset");
+
+    controller.link.WriteCommand(QStringLiteral("n5"));
+    controller.link.ReceiveResponse();
+    host.scripted.answer(Answer::Yes);
+    window->controllerReset();
+    EXPECT_EQ(controller.sim().outputs(), 0) << "the controller restarted";
+    EXPECT_TRUE(window->monitoring()) << "monitoring runs again after the reset";
+    EXPECT_EQ(host.pollStarts, host.pollStops);
+
+    // Zero: the question names the program in RAM; No keeps it.
+    controller.link.WriteCommand(QStringLiteral("L\rWT1F4\rEN\r\x03"));
+    controller.link.EmptyInputBuffer();
+    host.scripted.answer(Answer::No);
+    window->definePositionZero();
+    EXPECT_TRUE(host.scripted.messages.last().text.contains("replaces the program in the controller's RAM"));
+    EXPECT_EQ(controller.sim().ramProgram().remove(u'\n'), "WT1F4\rEN\r");
+
+    host.scripted.answer(Answer::Yes);
+    window->definePositionZero();
+    EXPECT_EQ(controller.sim().ramProgram().remove(u'\n'), "DP0\rST\rEN\r");
+    EXPECT_TRUE(host.frameWindow()->isEnabled());
+}
+
+TEST_F(DisplayWindowTest, RotaryEditionTexts)
+{
+    host.options.edition = Edition::Rotary;
+    DisplayWindow rotary(host);
+    EXPECT_EQ(rotary.backwardButton()->text(), "<<  CCW");
+    EXPECT_EQ(rotary.forwardButton()->text(), "CW  >>");
+    bool warned = false;
+    for (QLabel* l : rotary.findChildren<QLabel*>())
+        warned = warned || l->text() == "Shaft will move at valve's max flow rate when brake is not functioning.";
+    EXPECT_TRUE(warned);
+}
