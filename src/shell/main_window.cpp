@@ -2,6 +2,7 @@
 
 #include "daq/daq_function.h"
 #include "display/display_function.h"
+#include "display/manualmotion.h"
 #include "program/programming_function.h"
 #include "link/link.h"
 #include "program/printprg_dialog.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -507,7 +509,9 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
             f->onlineChanged(online);
     };
     m_controller->onClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    m_controller->stopEnabled = [this] { return m_menuStates.value(MenuItem::Stop).enabled; };
+    m_controller->stopEnabled = [this] {
+        return m_menuStates.value(MenuItem::Stop).enabled && activeModule().stopEndsProgram();
+    };
 }
 
 void MainWindow::startStatusPoll()
@@ -543,8 +547,32 @@ void MainWindow::afterPoll(const PollResult& r)
             applyMenuStates();
         }
     }
+    if (r.online)
+        controllerErrorState(r.error);
     activeModule().statusPolled(r);
     Q_EMIT pollFinished();
+}
+
+// Once per new error state: the most recent fault of the controller's history says why.
+void MainWindow::controllerErrorState(bool inError)
+{
+    if (!inError) {
+        m_errorReasonShown = false;
+        return;
+    }
+    if (m_errorReasonShown || !m_controller)
+        return;
+    m_errorReasonShown = true;
+    QPointer<MainWindow> self(this);
+    m_controller->submitFor<FaultHistoryResult>([](Link& link) { return ReadFaultHistory(link); },
+                                                [self](FaultHistoryResult r) {
+                                                    if (!self || !r.available)
+                                                        return;
+                                                    self->ShowStatus(r.faults.isEmpty()
+                                                                         ? QStringLiteral("Error: the controller's fault history is empty")
+                                                                         : QStringLiteral("Error: ") + r.faults.first(),
+                                                                     StatusKind::Error);
+                                                });
 }
 
 void MainWindow::runStartupScan()

@@ -104,6 +104,7 @@ public:
     void activateSubWindow(QMdiSubWindow* window) override;
     void operationFinished() override { Q_EMIT operationEnded(); }
     void saveSettingsSnapshot() override;
+    void controllerErrorState(bool inError) override;
 
     // File dialogs, replaceable by tests: (title, filter, preset name) -> chosen path or "".
     using FileDialog = std::function<QString(const QString&, const QString&, const QString&)>;
@@ -171,6 +172,7 @@ private:
     bool m_startupScanDone = false;
     bool m_forceClose = false;
     bool m_tooltips = true;
+    bool m_errorReasonShown = false;  // the status bar has said why the controller is in error
     int m_busyDepth = 0;
 };
 

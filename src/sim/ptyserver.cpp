@@ -199,6 +199,8 @@ void PtyServer::handleConsole(const QByteArray& raw)
         else
             out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N, late MS\n";
         m_controller.setFaults(f);
+    } else if (words.size() == 2 && words[0] == "raise" && words[1].size() == 1) {
+        m_controller.raiseFault(QChar::fromLatin1(words[1].at(0)));
     } else if (words.size() == 1 && words[0] == "state") {
         out << "position " << m_controller.actualPosition() << "  commanded " << m_controller.commandedPosition()
             << "  status " << QString::number(m_controller.statusWord(), 16) << "  outputs "
@@ -209,8 +211,9 @@ void PtyServer::handleConsole(const QByteArray& raw)
         out << "received " << m_bytesIn << "  sent " << m_bytesOut << "\n";
     } else {
         if (!raw.trimmed().isEmpty())
-            out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], state, "
-                   "traffic\n";
+            out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
+                   "state, traffic
+";
         out.flush();
         return;
     }

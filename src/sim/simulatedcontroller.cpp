@@ -188,6 +188,8 @@ void SimulatedController::setVariable(int index, qint32 value)
 
 QString SimulatedController::faultCodes() const { return m_device->state.faultCodes; }
 
+void SimulatedController::raiseFault(QChar code) { m_device->injectFault(code); }
+
 sim::Registers SimulatedController::registers() const { return m_device->state.reg; }
 
 double SimulatedController::brakeCurrent() const { return m_device->motion.brakeCurrentMilliamps(); }
