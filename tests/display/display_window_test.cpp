@@ -342,7 +342,6 @@ TEST_F(DisplayWindowTest, ChartSavesVisibleSpanAsCsvAndPng)
     EXPECT_EQ(lines.first(), "time_s,commanded_in,actual_in,error_in");
     EXPECT_EQ(lines.size(), 22);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run.png"))));
-    window->grab().save(QStringLiteral("display_window_chart.png"));
 
     host.saveAs = QStringLiteral("/nonexistent-dir/x.csv");
     chart->saveButton()->click();
