@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "cli/daqcommands.h"
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
 
@@ -25,6 +26,10 @@ const QList<Command>& commands()
         {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
         {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
         {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
+        {QStringLiteral("capture"), QStringLiteral("record a move and write the data file"), captureHelp(),
+         &captureCommand},
+        {QStringLiteral("plot"), QStringLiteral("draw a data file as PNG, SVG or PDF, or write it as CSV"), plotHelp(),
+         &plotCommand},
     };
     return table;
 }
