@@ -117,20 +117,30 @@ PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::
 
     const QString code = armedCode(request.type);
     qint64 lastAnswer = link.clock().nowMs();
+    // A stop halts the actuator at once, from here, ahead of anything else.
+    const auto halt = [&link] {
+        link.WriteCommand(QStringLiteral("X"));
+        link.ReceiveResponse();
+    };
     for (;;) {
         link.clock().processEvents();
-        if (stopped())
+        bool halted = false;
+        for (int slice = 0; slice < 10 && !halted; ++slice) {
+            if (stopped())
+                halted = true;
+            else
+                link.clock().sleepMs(50);
+        }
+        if (halted || stopped()) {
+            halt();
             break;
-        link.clock().sleepMs(500);
-        if (stopped())
-            break;
+        }
         link.WriteCommand(QStringLiteral("dr"));
         const QString reply = link.ReadReply();
         if (!reply.isEmpty())
             lastAnswer = link.clock().nowMs();
         else if (link.clock().nowMs() - lastAnswer > silentLimitMs) {
-            link.WriteCommand(QStringLiteral("X"));
-            link.ReceiveResponse();
+            halt();
             r.ok = false;
             r.message = QStringLiteral("The controller stopped answering during the recorded move.");
             break;
