@@ -47,7 +47,7 @@ WaitDaqDialog* DataFunction::progressWindow() const { return m_progress; }
 
 void DataFunction::createWindow()
 {
-    m_view = new DaqWindow(host().buildOptions().developer || host().buildOptions().tester);
+    m_view = new DaqWindow(host().buildOptions().service || host().buildOptions().developer);
     m_sub = host().mdiArea()->addSubWindow(m_view, Qt::SubWindow | Qt::FramelessWindowHint);
     m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
     m_sub->setWindowIcon(applicationIcon());
@@ -76,6 +76,9 @@ void DataFunction::leave()
 {
     if (m_sub)
         m_sub->hide();
+    // The poll rests only while the recording window is up.
+    if (ControllerAccess* c = host().controller(); c && c->portChosen())
+        host().startStatusPoll();
 }
 
 bool DataFunction::mayLeave()

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <cmath>
 
 namespace kelvanta::daq {
 
@@ -72,13 +73,47 @@ void paintPlot(QPainter& painter, const PlotModel& m, const QRectF& target, cons
     painter.setPen(QPen(Qt::black, penWidth * 0.8));
     for (const PlotLine& l : m.lines)
         painter.drawLine(map(l.from), map(l.to));
-    // Traces.
+    // Traces. A trace denser than the device's columns is drawn through the first, lowest,
+    // highest and last point of each column: the same picture for a fraction of the work.
     for (const PlotTrace& t : m.traces) {
         painter.setPen(QPen(plotColor(t.color), penWidth * 1.2));
         QPolygonF poly;
-        poly.reserve(t.points.size());
-        for (const QPointF& p : t.points)
-            poly << map(p);
+        if (t.points.size() > 2 * target.width()) {
+            poly.reserve(qsizetype(4 * target.width()) + 8);
+            qsizetype i = 0;
+            while (i < t.points.size()) {
+                const QPointF first = map(t.points[i]);
+                const int column = int(std::floor(first.x()));
+                QPointF low = first, high = first, last = first;
+                qsizetype lowAt = i, highAt = i;
+                qsizetype j = i + 1;
+                for (; j < t.points.size(); ++j) {
+                    const QPointF p = map(t.points[j]);
+                    if (int(std::floor(p.x())) != column)
+                        break;
+                    if (p.y() < low.y()) {
+                        low = p;
+                        lowAt = j;
+                    }
+                    if (p.y() > high.y()) {
+                        high = p;
+                        highAt = j;
+                    }
+                    last = p;
+                }
+                poly << first;
+                if (lowAt < highAt)
+                    poly << low << high;
+                else if (highAt < lowAt)
+                    poly << high << low;
+                poly << last;
+                i = j;
+            }
+        } else {
+            poly.reserve(t.points.size());
+            for (const QPointF& p : t.points)
+                poly << map(p);
+        }
         painter.drawPolyline(poly);
     }
 
