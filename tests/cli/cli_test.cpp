@@ -225,8 +225,9 @@ TEST(Cli, HelpOnTheProgramAndEveryCommand)
         const CliRun help = runTool({c.name, "--help"});
         EXPECT_EQ(help.code, 0);
         EXPECT_TRUE(help.out.startsWith("Usage: kelvanta-cli " + c.name.toUtf8()));
-        // Commands that read or write programs take the unit options; the others do not.
-        const bool takesPrograms = QStringList{"source", "describe", "check", "download", "upload"}.contains(c.name);
+        // Commands that read or write programs or recordings take the unit options; the others do not.
+        const bool takesPrograms =
+            QStringList{"source", "describe", "check", "download", "upload", "capture", "plot"}.contains(c.name);
         EXPECT_EQ(help.out.contains("--units"), takesPrograms);
         EXPECT_EQ(runTool({"help", c.name}).out, help.out);
     }
