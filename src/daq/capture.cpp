@@ -20,7 +20,8 @@ QString checkCaptureFields(const QString& positionText, const QString& speedText
     const double speed = speedText.trimmed().toDouble(&ok);
     if (!ok)
         return QStringLiteral("Please, enter a value for Speed.");
-    if (speed < 0)
+    // A move at speed 0 would never end: the recording waits for it forever.
+    if (speed <= 0)
         return QStringLiteral("Please, enter a positive value for Speed.");
     return QString();
 }

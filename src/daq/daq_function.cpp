@@ -90,6 +90,16 @@ bool DataFunction::mayLeave()
     return false;
 }
 
+WorkFunctionModule::ExitAnswer DataFunction::exitCheck(bool active)
+{
+    Q_UNUSED(active);
+    if (!m_capturing)
+        return ExitAnswer::AskFrame;
+    host().prompter().message(QStringLiteral("A recording is in progress. Stop it before closing Kelvanta."),
+                              Icon::Exclamation);
+    return ExitAnswer::Cancel;
+}
+
 void DataFunction::subWindowActivated(QMdiSubWindow* window)
 {
     if (window && window == m_sub) {

@@ -29,6 +29,7 @@ public:
     void enter() override;
     void leave() override;
     bool mayLeave() override;
+    ExitAnswer exitCheck(bool active) override;
     void fileNew() override;
     void fileOpen() override;
     void fileSave() override;

@@ -140,6 +140,10 @@ void GraphWidget::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     daq::paintPlot(p, m_model, QRectF(rect()), style());
+    if (!m_model.ok) {
+        p.setPen(Qt::gray);
+        p.drawText(rect(), Qt::AlignCenter, emptyText);
+    }
     if (m_dragging && std::abs(m_dragTo - m_dragFrom) > 2) {
         const QRectF span(QPointF(std::min(m_dragFrom, m_dragTo), 0), QPointF(std::max(m_dragFrom, m_dragTo), height()));
         p.fillRect(span, QColor(0, 120, 215, 50));

@@ -25,6 +25,7 @@ public:
     const daq::PlotModel& model() const { return m_model; }
     const daq::PlotInput& input() const { return m_input; }
     QString valueUnit;  // shown in the readout ("in", "in/sec", "mA")
+    QString emptyText = QStringLiteral("Record a move with Start, or open a data file.");
 
     // Zoom to the samples [first, first + count); resetZoom shows them all.
     void zoomTo(qsizetype first, qsizetype count);

@@ -107,7 +107,8 @@ TEST(CaptureFields, ChecksBeforeAnythingIsSent)
     EXPECT_EQ(checkCaptureFields("abc", "10"), "Please, enter a value for Absolute Position.");
     EXPECT_EQ(checkCaptureFields("2", ""), "Please, enter a value for Speed.");
     EXPECT_EQ(checkCaptureFields("2", "-1"), "Please, enter a positive value for Speed.");
-    EXPECT_EQ(checkCaptureFields("-2", "0"), "");
+    EXPECT_EQ(checkCaptureFields("2", "0"), "Please, enter a positive value for Speed.");
+    EXPECT_EQ(checkCaptureFields("-2", "0.5"), "");
 }
 
 }  // namespace
