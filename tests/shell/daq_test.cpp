@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +194,12 @@ TEST_F(DaqTest, RateFieldAndBadFiles)
     Q_EMIT rate->editingFinished();
     EXPECT_EQ(rate->exponent(), 7);
     EXPECT_EQ(rate->value(), 128);
+
+    // The legend belongs to the commanded-and-actual pair.
+    EXPECT_FALSE(daq->window()->legend()->isVisibleTo(daq->window()));
+    daq->window()->option(daq::CommandedAndActualSpeed)->click();
+    EXPECT_TRUE(daq->window()->legend()->isVisibleTo(daq->window()));
+    daq->window()->option(daq::Position)->click();
 
     // A file with a bad header changes nothing.
     daq->sineTest();
