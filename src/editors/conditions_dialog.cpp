@@ -266,6 +266,7 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     m_speed = new ValueVariableRow(grid, 1, QStringLiteral("Speed"), s.SpeedUnit.name, params);
     m_speed->field()->setObjectName(QStringLiteral("Velocity"));
     m_speed->field()->setBounds(0.01, 9000000000.0, decimalPlaces(s.SpeedUnit.format));
+    grid->setRowStretch(2, 1);
     moveLayout->addWidget(params, 0, 0, 2, 1);
     auto* dir = new QGroupBox(QStringLiteral("Direction"), movePage);
     auto* dl = new QVBoxLayout(dir);
@@ -316,7 +317,8 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     if (current.command != QLatin1String("FS")) {
         m_outer->setCurrentIndex(0);
         m_tabs->loadNew();
-        m_speed->setValue({s.DefaultSpeed * ss, false, {}});
+        // Without motion defaults (no setup loaded yet): 10 inches per second.
+        m_speed->setValue({(s.DefaultSpeed > 0 ? s.DefaultSpeed : 10.0) * ss, false, {}});
     } else {
         m_tabs->load(loadCondition(ConditionSide::Inputs, current.condition, current.Output));
         const int d = int(current.Data.toDouble());

@@ -54,7 +54,15 @@ EditorEnvironment& editorEnvironment()
 Prompter& editorPrompter()
 {
     static SilentPrompter silent;
-    return editorEnvironment().prompter ? *editorEnvironment().prompter : silent;
+    const EditorEnvironment& env = editorEnvironment();
+    Prompter* p = env.prompterOf ? env.prompterOf() : env.prompter;
+    return p ? *p : silent;
+}
+
+ControllerAccess* editorController()
+{
+    const EditorEnvironment& env = editorEnvironment();
+    return env.controllerOf ? env.controllerOf() : env.controller;
 }
 
 int execEditorDialog(QDialog& dialog)

@@ -31,6 +31,10 @@ class Prompter;
 
 struct EditorEnvironment {
     Prompter* prompter = nullptr;
+    // When set, asked each time instead of the fields (the frame's prompter and controller
+    // can change while the tool runs).
+    std::function<Prompter*()> prompterOf;
+    std::function<ControllerAccess*()> controllerOf;
     // Runs a modal dialog (the frame's execDialog); plain exec() when unset.
     std::function<int(QDialog&)> exec;
     ControllerAccess* controller = nullptr;
@@ -40,6 +44,7 @@ struct EditorEnvironment {
 };
 EditorEnvironment& editorEnvironment();
 Prompter& editorPrompter();
+ControllerAccess* editorController();
 int execEditorDialog(QDialog& dialog);
 
 // The display name of input or output n (1-based): its name, or the number when unnamed.

@@ -22,6 +22,8 @@ namespace kelvanta {
 namespace {
 
 constexpr double Highest = 9000000000.0;
+constexpr double FallbackSpeed = 10;  // inches per second
+constexpr double FallbackTime = 100;  // milliseconds
 const char* const triggerNote =
     "If setting an output at the end of move, make sure that the 'After Distance Traveled' is exactly the same as "
     "the move comand.  This will trigger the output after movement has stopped.  Any other distance will trigger "
@@ -80,6 +82,7 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     m_rows[1]->field()->setBounds(0, Highest, 2);
     m_rows[2]->field()->setBounds(0, Highest, 2);
     m_rows[3]->field()->setBounds(-90000000, Highest, decimalPlaces(s.DistanceUnit.format));
+    grid->setRowStretch(5, 1);
     for (int i = 1; i <= 2; ++i)
         m_rows[i]->pick = [] { return PickVariable(QStringLiteral("Single")); };
     moveLayout->addWidget(params, 0, 0, 3, 1);
@@ -165,9 +168,11 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     if (!isMove) {
         m_absolute->setChecked(true);
         m_forward->setChecked(true);
-        m_rows[0]->setValue({s.DefaultSpeed * ss, false, {}});
-        m_rows[1]->setValue({s.DefaultAccelTime * ts, false, {}});
-        m_rows[2]->setValue({s.DefaultDecelTime * ts, false, {}});
+        // Without motion defaults (no setup loaded yet) a new move starts from values any
+        // actuator accepts instead of zeros that OK would refuse.
+        m_rows[0]->setValue({(s.DefaultSpeed > 0 ? s.DefaultSpeed : FallbackSpeed) * ss, false, {}});
+        m_rows[1]->setValue({(s.DefaultAccelTime > 0 ? s.DefaultAccelTime : FallbackTime) * ts, false, {}});
+        m_rows[2]->setValue({(s.DefaultDecelTime > 0 ? s.DefaultDecelTime : FallbackTime) * ts, false, {}});
     } else {
         (c == QLatin1String("FL") ? m_incremental : m_absolute)->setChecked(true);
         applyMoveType();
@@ -270,7 +275,7 @@ void FeedDialog::setTaughtPosition(const QString& text)
 
 void FeedDialog::onTeach()
 {
-    ControllerAccess* controller = editorEnvironment().controller;
+    ControllerAccess* controller = editorController();
     if (!controller || !controller->PortConnected()) {
         editorPrompter().message(QStringLiteral("To use the Teach function, the controller needs to be connected\n") +
                                      QStringLiteral("No controller is connected."),

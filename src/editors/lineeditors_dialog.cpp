@@ -104,12 +104,20 @@ void registerLineEditors(WorkFunctionHost& host, std::function<void()> reopenPal
                          std::function<void()> namesChanged)
 {
     EditorEnvironment& env = editorEnvironment();
-    env.prompter = &host.prompter();
+    env = EditorEnvironment{};
+    env.prompterOf = [&host] { return &host.prompter(); };
+    env.controllerOf = [&host] { return host.controller(); };
     env.exec = [&host](QDialog& d) { return host.execDialog(d); };
-    env.controller = host.controller();
     env.parent = host.frameWindow();
     env.namesChanged = std::move(namesChanged);
     reopenPaletteHook() = std::move(reopenPalette);
+    // The frame going away takes its environment with it (unless a newer frame took over).
+    QObject::connect(host.frameWindow(), &QObject::destroyed, [frame = host.frameWindow()] {
+        if (editorEnvironment().parent == frame) {
+            editorEnvironment() = EditorEnvironment{};
+            reopenPaletteHook() = {};
+        }
+    });
 
     QStringList paletteTags = {QStringLiteral("move"), QStringLiteral("move&output"), QStringLiteral("input"),
                                QStringLiteral("Pause")};

@@ -332,8 +332,8 @@ void Tour::start(std::function<void(int)> finished)
             return;
         j->conditional()->setChecked(true);
         j->conditionTabs()->setCurrentIndex(2);
-        j->varList1()->setCurrentItem(j->varList1()->topLevelItem(12));
-        j->varList2()->setCurrentItem(j->varList2()->topLevelItem(13));
+        j->varList1()->setCurrentItem(j->varList1()->topLevelItem(0));
+        j->varList2()->setCurrentItem(j->varList2()->topLevelItem(1));
         j->operators()->setCurrentRow(3);
         j->lineField()->setValue(1);
         shoot(QStringLiteral("editor-comparison"));
