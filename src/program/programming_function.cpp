@@ -98,14 +98,12 @@ ProgrammingFunction::ExitAnswer ProgrammingFunction::exitCheck(bool active)
 {
     const QList<ProgramWindow*> all = programWindows();
     bool changed = false;
-    bool unsaved = false;
-    for (ProgramWindow* w : all) {
+    for (ProgramWindow* w : all)
         changed = changed || (!w->doc().Saved && !w->doc().BlankPrg);
-        unsaved = unsaved || !w->doc().Saved;
-    }
-    // Programs with changes are asked about whichever function is active; untouched new
-    // windows close without a word when programs are what the user works on.
-    if (!changed && !(active && unsaved))
+    // Programs with changes are asked about whichever function is active; untouched windows
+    // (new, or just opened or saved) close without a word when programs are what the user
+    // works on.
+    if (!changed && !(active && !all.isEmpty()))
         return ExitAnswer::AskFrame;
     // Every program window closes, asking about its own changes, the active one first, then
     // from the most recently opened; the first one that stays open cancels the exit.
