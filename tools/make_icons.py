@@ -82,6 +82,8 @@ TOOLS = {
     'check': outline(page('<path d="M11.5 18.5L15 22L21.5 14.5" stroke="#2E8B57" stroke-width="2.6"/>')),
     'cut': outline('<circle cx="10" cy="23" r="3.8"/><circle cx="22" cy="23" r="3.8"/>'
                    f'<path d="M12.3 20L22.5 4.5M19.7 20L9.5 4.5" stroke="{ACCENT}"/>'),
+    'undo': outline(f'<path d="M9 13.5H20A6.5 6.5 0 0 1 20 26.5H13" /><path d="M13.5 8.5L8.5 13.5L13.5 18.5" stroke="{ACCENT}"/>'),
+    'redo': outline(f'<path d="M23 13.5H12A6.5 6.5 0 0 0 12 26.5H19" /><path d="M18.5 8.5L23.5 13.5L18.5 18.5" stroke="{ACCENT}"/>'),
     'copy': outline('<path d="M11 4.5H21L26 9.5V23H11Z"/><path d="M11 9H6V27.5H20V23"/>'),
     'paste': outline('<path d="M11 6H7V27.5H25V6H21"/><rect x="11" y="3.5" width="10" height="5" rx="1.5"/>'
                      f'<path d="M11.5 14.5H20.5M11.5 18.5H20.5M11.5 22.5H17" stroke="{ACCENT}"/>'),

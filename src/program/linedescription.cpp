@@ -228,10 +228,9 @@ QString sentence(const ProgramLine& l, const Settings& s)
     if (is(c, "WI"))
         return conditionPhrase(Phrase::Wait, l.condition, O) + byteNote(l.condition);
     if (is(c, "PI")) {
-        // Pausing is switched off by input number 0; a bit pattern of zeros is a real condition.
-        const bool bits = l.condition == QLatin1String("8") || l.condition == QLatin1String("A") ||
-                          l.condition == QLatin1String("C");
-        if (!bits && equals(l.Output, 0))
+        // Pausing is switched off by an Output of 0 compared as a number, so the bit text
+        // "00000000" (which the controller reads as a zero mask) switches it off as well.
+        if (equals(l.Output, 0))
             return QStringLiteral("Pause on Input disabled");
         return conditionPhrase(Phrase::Pause, l.condition, O) + byteNote(l.condition);
     }

@@ -37,16 +37,17 @@ ProgramWindow::ProgramWindow(ProgramWindowHost& host, int index, QWidget* parent
     AdjustSize();
     InitializeGrid();
     UpdateGrid(QStringLiteral("Initializing"));
-    m_doc->Saved = true;
+    m_doc->markSaved();
     m_doc->SelectRow(1);
     m_doc->NumofSelRows = 0;
 
     m_doc->Index = index;
     const QString name = QStringLiteral("Untitled%1").arg(index);
-    setWindowTitle(name);
+    setCaption(name);
     m_doc->FileName = name;
-    m_doc->Saved = false;
     m_doc->CorrectSyntax = false;
+    // The modified mark of the title: the program differs from what was last opened or saved.
+    connect(m_doc, &ProgramDocument::savedChanged, this, [this](bool saved) { setWindowModified(!saved); });
 }
 
 ProgramWindow::~ProgramWindow() = default;

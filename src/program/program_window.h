@@ -60,8 +60,12 @@ public:
     // window may close.
     bool queryClose();
 
-    QString caption() const { return windowTitle(); }
-    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    // The title without the modified mark "[*]" it carries.
+    QString caption() const { return windowTitle().remove(QStringLiteral("[*]")); }
+    void setCaption(const QString& caption)
+    {
+        setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[[*]]")) + QStringLiteral("[*]"));
+    }
 
 Q_SIGNALS:
     void activatedByUser(ProgramWindow* window);

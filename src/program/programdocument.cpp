@@ -17,8 +17,93 @@ ProgramDocument::ProgramDocument(Prompter& prompter, LineClipboard& clipboard, Q
 {
     for (int row = 0; row < RowCount; ++row)
         ClearLine(row);
+    m_savedLines = Lines;
     Saved = true;
     CurrentLine = Lines[1];
+}
+
+namespace {
+constexpr std::size_t MaxUndoSteps = 500;
+}
+
+ProgramDocument::Snapshot ProgramDocument::snapshot() const
+{
+    return Snapshot{Lines, SelTop, SelBottom, CurrentRow};
+}
+
+void ProgramDocument::restore(const Snapshot& s)
+{
+    Lines = s.lines;
+    BlankPrg = std::all_of(Lines.begin() + FirstRow, Lines.begin() + LastRow + 1,
+                           [](const ProgramLine& l) { return l.isEmpty(); });
+    Q_EMIT gridRedrawn(QStringLiteral("Updating"));
+    setSelection(s.top == s.current ? s.top : s.bottom, s.top == s.current ? s.bottom : s.top);
+    refreshSaved();
+}
+
+void ProgramDocument::commit(const Snapshot& before)
+{
+    if (before.lines != Lines) {
+        m_undo.push_back(before);
+        if (m_undo.size() > MaxUndoSteps)
+            m_undo.erase(m_undo.begin());
+        m_redo.clear();
+        Q_EMIT historyChanged();
+    }
+    refreshSaved();
+}
+
+void ProgramDocument::refreshSaved()
+{
+    const bool saved = !m_modified && Lines == m_savedLines;
+    if (saved == Saved)
+        return;
+    Saved = saved;
+    Q_EMIT savedChanged(saved);
+}
+
+void ProgramDocument::Undo()
+{
+    if (m_undo.empty())
+        return;
+    m_redo.push_back(snapshot());
+    const Snapshot s = m_undo.back();
+    m_undo.pop_back();
+    restore(s);
+    Q_EMIT historyChanged();
+}
+
+void ProgramDocument::Redo()
+{
+    if (m_redo.empty())
+        return;
+    m_undo.push_back(snapshot());
+    const Snapshot s = m_redo.back();
+    m_redo.pop_back();
+    restore(s);
+    Q_EMIT historyChanged();
+}
+
+void ProgramDocument::resetHistory()
+{
+    m_undo.clear();
+    m_redo.clear();
+    Q_EMIT historyChanged();
+}
+
+void ProgramDocument::markSaved()
+{
+    m_savedLines = Lines;
+    m_modified = false;
+    // Emitted even when the flag did not change: a caller may have set it by hand.
+    Saved = true;
+    Q_EMIT savedChanged(true);
+}
+
+void ProgramDocument::markModified()
+{
+    m_modified = true;
+    refreshSaved();
 }
 
 void ProgramDocument::UpdateCurLine(const ProgramLine& line)
@@ -30,6 +115,7 @@ void ProgramDocument::UpdateCurLine(const ProgramLine& line)
         return;
     }
     const int row = CurrentRow;
+    const Snapshot before = snapshot();
     Lines[row] = line;
     SelectRow(row);
     CurrentLine = Lines[row];
@@ -37,7 +123,7 @@ void ProgramDocument::UpdateCurLine(const ProgramLine& line)
     SelectRow(row + 1);
     if (!line.command.isEmpty())
         BlankPrg = false;
-    Saved = false;
+    commit(before);
 }
 
 void ProgramDocument::ClearLine(int row)
@@ -52,13 +138,13 @@ void ProgramDocument::ClearLine(int row)
     l.AccelTime = 0;
     l.Deceltime = 0;
     l.Speed = 0;
-    Saved = false;
 }
 
 void ProgramDocument::ClearProgram()
 {
     for (int row = FirstRow; row <= LastRow; ++row)
         ClearLine(row);
+    refreshSaved();
 }
 
 void ProgramDocument::ClearRows()
@@ -66,10 +152,12 @@ void ProgramDocument::ClearRows()
     if (m_prompter.message(QStringLiteral("Do you want to clear contents of selected lines?"), Icon::Question,
                            Buttons::YesNo, QStringLiteral("Delete lines")) != Answer::Yes)
         return;
+    const Snapshot before = snapshot();
     for (int row = SelTop; row <= SelBottom; ++row)
         ClearLine(row);
     UpdateGrid();
     SelectRow(SelTop);
+    commit(before);
 }
 
 void ProgramDocument::shiftJumpTargets(int from, int by, bool strictlyAfter)
@@ -92,6 +180,7 @@ void ProgramDocument::DeleteRows()
     if (m_prompter.message(QStringLiteral("Do you want to delete selected lines?"), Icon::Question, Buttons::YesNo,
                            QStringLiteral("Delete lines")) != Answer::Yes)
         return;
+    const Snapshot before = snapshot();
     const int n = std::max<int>(NumofSelRows, 1);
     for (int i = SelTop; i <= RowCount - 1 - n; ++i)
         Lines[i] = Lines[i + n];
@@ -101,6 +190,7 @@ void ProgramDocument::DeleteRows()
     UpdateGrid();
     NumofSelRows = 1;
     SelectRow(SelTop);
+    commit(before);
 }
 
 void ProgramDocument::InsertRows()
@@ -117,6 +207,7 @@ void ProgramDocument::InsertRows()
         if (m_prompter.message(text, Icon::Question, Buttons::YesNo, QStringLiteral("Insert lines")) != Answer::Yes)
             return;
     }
+    const Snapshot before = snapshot();
     const int at = CurrentRow;
     for (int j = LastRow; j >= at + n; --j)
         Lines[j] = Lines[j - n];
@@ -124,17 +215,19 @@ void ProgramDocument::InsertRows()
         ClearLine(row);
     shiftJumpTargets(at, n, false);
     UpdateGrid();
+    commit(before);
 }
 
 void ProgramDocument::CutRows()
 {
     if (NumofSelRows <= 0)
         return;
+    const Snapshot before = snapshot();
     CopyRows();
     for (int row = SelTop; row < SelTop + NumofSelRows && row <= LastRow; ++row)
         ClearLine(row);
     UpdateGrid();
-    Saved = false;
+    commit(before);
 }
 
 void ProgramDocument::CopyRows()
@@ -144,7 +237,6 @@ void ProgramDocument::CopyRows()
     m_clipboard.rows.clear();
     for (int row = SelTop; row < SelTop + NumofSelRows && row <= LastRow; ++row)
         m_clipboard.rows.push_back(Lines[row]);
-    Saved = false;
 }
 
 void ProgramDocument::PasteRows()
@@ -167,12 +259,14 @@ void ProgramDocument::PasteRows()
         m_prompter.message(text, Icon::Critical, Buttons::OK, QStringLiteral("Paste lines"));
         return;
     }
+    const Snapshot before = snapshot();
     const int top = SelTop;
     const int bottom = SelBottom;
     for (int i = 0; i < n; ++i)
         Lines[top + i] = m_clipboard.rows[i];
     UpdateGrid();
     setSelection(top, bottom);
+    commit(before);
 }
 
 void ProgramDocument::SelectRow(int row)
@@ -202,7 +296,7 @@ void ProgramDocument::UpdateGrid(const QString& message)
     Q_EMIT gridRedrawn(message);
     m_prompter.endBusy();
     SelectRow(m_farEnd);
-    Saved = false;
+    refreshSaved();
 }
 
 int ProgramDocument::lastUsedRow() const

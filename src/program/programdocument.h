@@ -65,6 +65,20 @@ public:
     // Redraws every row: recomputes BlankPrg, marks the program unsaved.
     void UpdateGrid(const QString& message = QStringLiteral("Updating"));
 
+    // Undo and redo: every change of the rows by one user action (storing a line, insert,
+    // delete, cut, paste, clear) is one step; the selection comes back with the rows.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    void Undo();
+    void Redo();
+    // Forgets every step (a program was just loaded into the document).
+    void resetHistory();
+    // The rows as they are now are what was last opened or saved: Saved becomes true, and
+    // becomes true again whenever undo or redo bring the rows back to this state.
+    void markSaved();
+    // A change the rows do not show (a setting saved with the program): unsaved until saved.
+    void markModified();
+
     // The last row that holds a command, 0 for a blank program.
     int lastUsedRow() const;
     Prompter& prompter() const { return m_prompter; }
@@ -73,14 +87,33 @@ Q_SIGNALS:
     void rowChanged(int row);
     void gridRedrawn(const QString& message);
     void selectionChanged(int top, int bottom);
+    // Saved changed (the window's modified mark follows it).
+    void savedChanged(bool saved);
+    // Undo or redo became possible or impossible.
+    void historyChanged();
 
 private:
+    struct Snapshot {
+        std::array<ProgramLine, RowCount> lines;
+        int top = 1;
+        int bottom = 1;
+        int current = 1;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+    // Ends a user action that started in state `before`: a step when the rows changed.
+    void commit(const Snapshot& before);
+    void refreshSaved();
     void shiftJumpTargets(int from, int by, bool strictlyAfter);
     bool validRow(int row) const { return row >= 0 && row < RowCount; }
 
     Prompter& m_prompter;
     LineClipboard& m_clipboard;
     int m_farEnd = 1;
+    std::vector<Snapshot> m_undo;
+    std::vector<Snapshot> m_redo;
+    std::array<ProgramLine, RowCount> m_savedLines;
+    bool m_modified = false;
 };
 
 }  // namespace kelvanta

@@ -33,7 +33,7 @@ bool Save(ProgramDocument& doc, const Settings& settings, Prompter& prompter)
     }
     prompter.status(QStringLiteral("File ") + doc.FileName + QStringLiteral(" saved successfully"),
                     StatusKind::Info);
-    doc.Saved = true;
+    doc.markSaved();
     return true;
 }
 
@@ -75,6 +75,10 @@ LoadResult loadText(ProgramDocument& doc, const QString& text, ProgramOrigin ori
         return result;
     doc.UpdateGrid(origin == ProgramOrigin::File ? QStringLiteral("Loading") : QStringLiteral("Uploading"));
     doc.SelectRow(1);
+    // Loading is not a step to undo; a program just opened from its file has no unsaved change.
+    doc.resetHistory();
+    if (origin == ProgramOrigin::File)
+        doc.markSaved();
     return result;
 }
 

@@ -98,14 +98,12 @@ ProgrammingFunction::ExitAnswer ProgrammingFunction::exitCheck(bool active)
 {
     const QList<ProgramWindow*> all = programWindows();
     bool changed = false;
-    bool unsaved = false;
-    for (ProgramWindow* w : all) {
+    for (ProgramWindow* w : all)
         changed = changed || (!w->doc().Saved && !w->doc().BlankPrg);
-        unsaved = unsaved || !w->doc().Saved;
-    }
-    // Programs with changes are asked about whichever function is active; untouched new
-    // windows close without a word when programs are what the user works on.
-    if (!changed && !(active && unsaved))
+    // Programs with changes are asked about whichever function is active; untouched windows
+    // (new, or just opened or saved) close without a word when programs are what the user
+    // works on.
+    if (!changed && !(active && !all.isEmpty()))
         return ExitAnswer::AskFrame;
     // Every program window closes, asking about its own changes, the active one first, then
     // from the most recently opened; the first one that stays open cancels the exit.
@@ -140,6 +138,7 @@ ProgramWindow* ProgrammingFunction::NewProgramWindow()
         sub->setWindowIcon(linePicture(2));
         m_programWindows.append(w);
         connect(w, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        connect(&w->doc(), &ProgramDocument::historyChanged, this, &ProgrammingFunction::refreshUndoItems);
         // Cascaded from the top-left corner, and never wider or taller than the area.
         const QSize area = mdi->viewport()->size();
         const int step = 26 * ((n - 1) % 6);
@@ -215,6 +214,7 @@ void ProgrammingFunction::subWindowActivated(QMdiSubWindow* window)
     m_lastCurrent = window;
     if (auto* w = qobject_cast<ProgramWindow*>(window->widget())) {
         w->activated();
+        refreshUndoItems();
         ControllerAccess* c = host().controller();
         if (c && c->portChosen() && !c->busy())
             c->checkLink([](bool) {});
@@ -228,6 +228,18 @@ void ProgrammingFunction::programWindowClosed(ProgramWindow& window)
         m_lastCurrent = nullptr;
     if (programWindows().isEmpty())
         setProgramItemsEnabled(false);
+    refreshUndoItems();
+}
+
+void ProgrammingFunction::refreshUndoItems()
+{
+    if (host().activeFunction() != WorkFunction::Programming)
+        return;
+    ProgramWindow* w = ActiveProgramWindow();
+    MenuStates& states = host().menuStates();
+    states[MenuItem::Undo].enabled = w && w->doc().canUndo();
+    states[MenuItem::Redo].enabled = w && w->doc().canRedo();
+    host().applyMenuStates();
 }
 
 bool ProgrammingFunction::toolbarKeyAllowed(const QString& key)
@@ -420,6 +432,12 @@ void ProgrammingFunction::editCommand(MenuItem item)
     case MenuItem::EditLine:
         w->EditLine();
         break;
+    case MenuItem::Undo:
+        doc.Undo();
+        break;
+    case MenuItem::Redo:
+        doc.Redo();
+        break;
     case MenuItem::Cut:
         if (childrenOpen)
             doc.CutRows();
@@ -458,9 +476,8 @@ void ProgrammingFunction::toolsCommand(MenuItem item)
         ControllerAccess* c = host().controller();
         if (!c || !c->PortConnected())
             prompter().message(QStringLiteral("Not Available Offline"));
-        else
-            prompter().message(QStringLiteral("The variables window is not part of this build yet."),
-                               Icon::Information);
+        else if (openVariablesWindow)
+            openVariablesWindow();
     }
 }
 

@@ -67,6 +67,9 @@ public:
     QDockWidget* paletteDock() const { return m_paletteDock; }
     ErrorLogWindow* errorLog() const { return m_errorLog; }
 
+    // Opens the Variables window (Tools > View Variable Names); set by the frame.
+    std::function<void()> openVariablesWindow;
+
     // The location last chosen in the location window, and the one a transfer used.
     int ProgramIndex = 0;
     int LastProgramIndex = 0;
@@ -83,6 +86,8 @@ private:
     // Makes a child window the one commands act on.
     void activate(QMdiSubWindow* window);
     void setProgramItemsEnabled(bool enabled);
+    // Undo and Redo follow the active program's history.
+    void refreshUndoItems();
     void runStep(int location);
 
     CommandPaletteWidget* m_palette = nullptr;

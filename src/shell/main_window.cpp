@@ -6,7 +6,7 @@
 #include "program/programming_function.h"
 #include "link/link.h"
 #include "program/printprg_dialog.h"
-#include "program/quickline_dialog.h"
+#include "editors/lineeditors_dialog.h"
 #include "setup/appinfo.h"
 #include "setup/settings.h"
 #include "setup/setup_function.h"
@@ -133,7 +133,13 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
             m_toolbars[i]->setVisible(i == 0);
         }
         activeModule().enter();
-        QuickLineDialog::registerEditors([this] { programming().openCommandPalette(); });
+        registerLineEditors(
+            *this, [this] { programming().openCommandPalette(); },
+            [this] {
+                for (ProgramWindow* w : programming().programWindows())
+                    w->UpdateGrid();
+            });
+        programming().openVariablesWindow = [this] { showVariablesWindow(*this); };
         resize(1180, 760);
     });
     // 5. End the busy state.
@@ -351,6 +357,7 @@ void MainWindow::toolbarClick(const QString& key)
         {QStringLiteral("cut"), MenuItem::Cut},       {QStringLiteral("copy"), MenuItem::Copy},
         {QStringLiteral("paste"), MenuItem::Paste},   {QStringLiteral("insert"), MenuItem::Insert},
         {QStringLiteral("delete"), MenuItem::Delete}, {QStringLiteral("clear"), MenuItem::Clear},
+        {QStringLiteral("undo"), MenuItem::Undo},     {QStringLiteral("redo"), MenuItem::Redo},
     };
     if (key == QLatin1String("new"))
         f.fileNew();

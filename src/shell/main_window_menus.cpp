@@ -30,7 +30,8 @@ void MainWindow::createActions()
         {MenuItem::Print, QStringLiteral("Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
         {MenuItem::PrintSetup, QStringLiteral("Print Setup"), {}, {}},
         {MenuItem::Exit, QStringLiteral("Exit"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
-        {MenuItem::Undo, QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, {}},
+        {MenuItem::Undo, QStringLiteral("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("undo")},
+        {MenuItem::Redo, QStringLiteral("&Redo"), {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, QStringLiteral("redo")},
         {MenuItem::EditLine, QStringLiteral("Edit Line"), {}, {}},
         {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
         {MenuItem::Copy, QStringLiteral("&Copy Lines"), {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)}, QStringLiteral("copy")},
@@ -72,7 +73,7 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Print], &QAction::triggered, this, [this] { filePrint(); });
     connect(m_actions[MenuItem::PrintSetup], &QAction::triggered, this, &MainWindow::filePrintSetup);
     connect(m_actions[MenuItem::Exit], &QAction::triggered, this, &QWidget::close);
-    for (MenuItem item : {MenuItem::EditLine, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::Clear,
+    for (MenuItem item : {MenuItem::Undo, MenuItem::Redo, MenuItem::EditLine, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::Clear,
                           MenuItem::Insert, MenuItem::Delete})
         connect(m_actions[item], &QAction::triggered, this, [this, item] { editCommand(item); });
     connect(m_actions[MenuItem::ToolsSetup], &QAction::triggered, this, [this] { btnFunction_Click(1); });
@@ -113,6 +114,7 @@ void MainWindow::createMenus()
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_actions.insert(MenuItem::EditMenu, m_editMenu->menuAction());
     m_editMenu->addAction(m_actions[MenuItem::Undo]);
+    m_editMenu->addAction(m_actions[MenuItem::Redo]);
     m_editMenu->addAction(m_actions[MenuItem::EditLine]);
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_actions[MenuItem::Cut]);
@@ -206,7 +208,8 @@ void MainWindow::createToolbars()
             if (functions[i] == WorkFunction::Data && k.key == QLatin1String("copy"))
                 picture = QStringLiteral("graphcopy");
             if (k.key == QLatin1String("help") || k.key == QLatin1String("download") ||
-                k.key == QLatin1String("view") || k.key == QLatin1String("cut") || k.key == QLatin1String("run"))
+                k.key == QLatin1String("view") || k.key == QLatin1String("cut") || k.key == QLatin1String("run") ||
+                k.key == QLatin1String("undo"))
                 bar->addSeparator();
             QAction* a = bar->addAction(toolbarPicture(picture), k.tooltip.isEmpty() ? QStringLiteral("Help") : k.tooltip);
             a->setObjectName(k.key);

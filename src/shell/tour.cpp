@@ -1,15 +1,21 @@
 #include "shell/tour.h"
 
-#include "display/display_function.h"
-#include "display/display_window.h"
-#include "display/faulthistory_dialog.h"
 #include "daq/daq_function.h"
 #include "daq/daq_window.h"
 #include "daq/graph_widget.h"
+#include "display/display_function.h"
+#include "display/display_window.h"
+#include "display/faulthistory_dialog.h"
+#include "editors/conditions_dialog.h"
+#include "editors/feed_dialog.h"
+#include "editors/lineeditors_dialog.h"
+#include "editors/simple_dialog.h"
+#include "editors/teach_dialog.h"
+#include "editors/variables_dialog.h"
 #include "link/prgnum_dialog.h"
+#include "program/commandpalette_widget.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
-#include "program/commandpalette_widget.h"
 #include "program/programming_function.h"
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
@@ -18,12 +24,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,11 +39,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <cmath>
 #include <cstdio>
 
@@ -290,27 +302,129 @@ void Tour::start(std::function<void(int)> finished)
         sharedPrinter().setOutputFileName(QDir(m_out).filePath(QStringLiteral("listing.pdf")));
         w.filePrint();
     });
-    // Writing a new program: the palette's Move opens the entry form.
-    expect(QStringLiteral("quick-entry"), [](QWidget* d) {
-        for (QDoubleSpinBox* box : d->findChildren<QDoubleSpinBox*>()) {
-            box->setValue(box->suffix().contains(QLatin1String("sec")) && !box->suffix().contains(QLatin1Char('/'))
-                              ? box->value()
-                              : 4.5);
-            break;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(d))
-            dialog->accept();
+    // ---- Command editors: a program written through the real editors, undo and redo, the
+    // Variables window and Teach on the simulated controller.
+    expect(QString(), [this](QWidget* d) {
+        auto* f = qobject_cast<FeedDialog*>(d);
+        check(f != nullptr, "the palette's Move & Output opens the move editor");
+        if (!f)
+            return;
+        f->row(3)->field()->setValue(4.5);
+        f->tabs()->setCurrentIndex(1);  // High and output 1 are chosen on the way
+        f->row(4)->field()->setValue(4.5);
+        shoot(QStringLiteral("editor-move-output"));
+        f->pressOK();
     });
     add(QString(), [&w] {
         w.fileNew();
-        w.programming().paletteClick(QStringLiteral("move"));
+        w.programming().paletteClick(QStringLiteral("move&output"));
     });
-    add(QStringLiteral("new-program"), [&w] {
+    expect(QString(), [this](QWidget* d) {
+        auto* wi = qobject_cast<WaitInDialog*>(d);
+        check(wi != nullptr, "Wait Input opens the input condition editor");
+        if (!wi)
+            return;
+        ConditionTabs* t = wi->conditionTabs();
+        t->setCurrentIndex(1);
+        t->codeOption(QStringLiteral("A"))->click();
+        t->tick(1)->setChecked(true);
+        t->tick(3)->setChecked(true);
+        shoot(QStringLiteral("editor-wait-input"));
+        wi->pressOK();
+    });
+    add(QString(), [&w] { w.programming().paletteClick(QStringLiteral("input")); });
+    expect(QString(), [this](QWidget* d) {
+        auto* j = qobject_cast<IfGotoDialog*>(d);
+        check(j != nullptr, "Go To opens the jump editor");
+        if (!j)
+            return;
+        j->conditional()->setChecked(true);
+        j->conditionTabs()->setCurrentIndex(2);
+        j->varList1()->setCurrentItem(j->varList1()->topLevelItem(0));
+        j->varList2()->setCurrentItem(j->varList2()->topLevelItem(1));
+        j->operators()->setCurrentRow(3);
+        j->lineField()->setValue(1);
+        shoot(QStringLiteral("editor-comparison"));
+        j->pressOK();
+    });
+    add(QString(), [&w] { w.programming().paletteClick(QStringLiteral("if_goto")); });
+    expect(QString(), [this](QWidget* d) {
+        auto* m = qobject_cast<PrmptRdDialog*>(d);
+        check(m != nullptr, "Prompt opens the message editor");
+        if (!m)
+            return;
+        m->messageBox()->setPlainText(QStringLiteral("Load the next part"));
+        shoot(QStringLiteral("editor-message"));
+        m->pressOK();
+    });
+    add(QString(), [&w] { w.programming().paletteClick(QStringLiteral("PandR")); });
+    add(QStringLiteral("program-written"), [this, &w] {
+        ProgramWindow* pw = w.programming().ActiveProgramWindow();
+        check(pw && pw->doc().lastUsedRow() == 4 && pw->doc().Lines[3].condition.size() == 16,
+              "four lines were written through the editors");
+    });
+    add(QStringLiteral("undone"), [this, &w] {
         if (ProgramWindow* pw = w.programming().ActiveProgramWindow()) {
-            pw->doc().UpdateCurLine({.command = QStringLiteral("WT"), .Data = 500});
-            pw->doc().UpdateCurLine({.command = QStringLiteral("ST")});
+            w.editCommand(MenuItem::Undo);
+            check(pw->doc().lastUsedRow() == 3, "Undo took the message back");
         }
     });
+    add(QStringLiteral("redone"), [this, &w] {
+        if (ProgramWindow* pw = w.programming().ActiveProgramWindow()) {
+            w.editCommand(MenuItem::Redo);
+            check(pw->doc().lastUsedRow() == 4 && pw->doc().Lines[4].command == QLatin1String("MG"),
+                  "Redo brought the message back");
+        }
+    });
+    add(QStringLiteral("variables"), [this, &w] {
+        m_busyOp = true;
+        showVariablesWindow(w);
+        if (auto* v = w.findChild<ChngeVarDialog*>())
+            connect(v, &ChngeVarDialog::finished_io, this, [this] { m_busyOp = false; });
+        else
+            m_busyOp = false;
+    }, [this] { return !m_busyOp; }, 600);
+    add(QString(), [this, &w] {
+        auto* v = w.findChild<ChngeVarDialog*>();
+        check(v && !v->grid()->item(0, 2)->text().isEmpty(), "the variables were read from the controller");
+        if (v)
+            v->reject();
+    }, {}, 200);
+    expect(QString(), [this](QWidget* d) {
+        auto* f = qobject_cast<FeedDialog*>(d);
+        if (!f)
+            return;
+        f->teachButton()->click();  // the Teach window runs here, modally
+        check(f->row(3)->field()->value() != 0, "Teach handed a position to the move editor");
+        shoot(QStringLiteral("editor-taught"));
+        f->pressOK();
+    });
+    expect(QString(), [this](QWidget* d) {
+        auto* t = qobject_cast<TeachDialog*>(d);
+        if (!t)
+            return;
+        // Hold "Move Forward" for a moment, let go, and take the position shown.
+        HoldButton* b = t->forwardButton();
+        const QPointF at(b->width() / 2.0, b->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QPointer<TeachDialog> guard(t);
+        QTimer::singleShot(900, t, [this, guard, b, at] {
+            if (!guard)
+                return;
+            QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(b, &release);
+            QTimer::singleShot(1200, guard.data(), [this, guard] {
+                shoot(QStringLiteral("teach"));
+                check(guard->positionText().toDouble() > 0, "the carrier moved forward while the button was held");
+                guard->okButton()->click();
+            });
+        });
+    });
+    add(QString(), [&w] { w.programming().paletteClick(QStringLiteral("move")); }, {}, 400);
+    // ---- end of the command editors
     expect(QString(), [this](QWidget* d) {
         auto* t = qobject_cast<TerminalDialog*>(d);
         if (!t)
@@ -383,6 +497,7 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->showFaultHistory();
         }, {}, 800);
+    }
     // Data acquisition: a recorded move on the simulated controller, its graph, a zoom, the
     // data file saved and reopened, and the graph printed into a PDF.
     {

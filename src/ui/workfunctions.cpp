@@ -70,7 +70,7 @@ bool applyMenuTable(qint16 function, MenuStates& states)
         {{MenuItem::Run}, {H, V, V, V}},
         {{MenuItem::Stop}, {H, V, V, H}},
         {{MenuItem::EditMenu, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste}, {H, V, H, H}},
-        {{MenuItem::Undo}, {U, H, U, U}},
+        {{MenuItem::Undo, MenuItem::Redo}, {U, V, U, U}},
         {{MenuItem::Upload}, {V, V, H, H}},
         {{MenuItem::Download}, {E, V, H, H}},
         {{MenuItem::WindowMenu}, {H, V, H, H}},
@@ -111,6 +111,8 @@ const QList<ToolbarKey>& toolbarKeys(WorkFunction f)
         {QStringLiteral("insert"), QStringLiteral("Insert line")},
         {QStringLiteral("delete"), QStringLiteral("Delete lines")},
         {QStringLiteral("clear"), QStringLiteral("Clear lines")},
+        {QStringLiteral("undo"), QStringLiteral("Undo")},
+        {QStringLiteral("redo"), QStringLiteral("Redo")},
         {QStringLiteral("download"), QStringLiteral("Download Program to Controller")},
         {QStringLiteral("upload"), QStringLiteral("Upload Program from Controller")},
         {QStringLiteral("run"), QStringLiteral("Run Program")},
@@ -156,6 +158,7 @@ std::optional<MenuItem> menuItemForKey(const QString& key)
         {QStringLiteral("delete"), MenuItem::Delete},   {QStringLiteral("clear"), MenuItem::Clear},
         {QStringLiteral("download"), MenuItem::Download}, {QStringLiteral("upload"), MenuItem::Upload},
         {QStringLiteral("run"), MenuItem::Run},         {QStringLiteral("stop"), MenuItem::Stop},
+        {QStringLiteral("undo"), MenuItem::Undo},       {QStringLiteral("redo"), MenuItem::Redo},
     };
     const auto it = map.find(key);
     if (it == map.end())

@@ -160,7 +160,6 @@ TEST_F(DocumentTest, PasteRefusesAMismatchedSelectionAndKeepsJumpTargets)
     put(3, {.command = "ST"});
     select(1, 3);
     doc.CopyRows();
-    EXPECT_FALSE(doc.Saved);
 
     select(10, 11);
     doc.PasteRows();
@@ -200,4 +199,86 @@ TEST_F(DocumentTest, SelectRowClamps)
     EXPECT_EQ(doc.SelTop, 4);
     EXPECT_EQ(doc.SelBottom, 7);
     EXPECT_EQ(doc.NumofSelRows, 4);
+}
+
+TEST_F(DocumentTest, UndoAndRedoWalkThroughASessionOfEdits)
+{
+    using Rows = std::array<ProgramLine, ProgramDocument::RowCount>;
+    QList<Rows> states{doc.Lines};
+    QList<int> rows{doc.CurrentRow};
+    auto step = [&](const std::function<void()>& edit) {
+        edit();
+        states << doc.Lines;
+        rows << doc.CurrentRow;
+    };
+    step([&] { put(1, {.command = "ST"}); });
+    step([&] { jump(2, 6); });
+    step([&] { put(6, {.command = "WT", .Data = 500}); });
+    step([&] {
+        doc.SelectRow(3);
+        doc.InsertRows();  // the jump to 6 becomes a jump to 7
+    });
+    step([&] {
+        select(1, 1);
+        doc.CutRows();
+    });
+    step([&] {
+        doc.SelectRow(10);
+        doc.PasteRows();
+    });
+    step([&] {
+        prompter.answer(Answer::Yes);
+        select(3, 4);
+        doc.DeleteRows();
+    });
+    step([&] {
+        prompter.answer(Answer::Yes);
+        select(5, 5);
+        doc.ClearRows();
+    });
+    ASSERT_EQ(target(2), 5.0);  // 6 -> 7 by the insert, 5 by the delete of two rows before it
+    doc.CopyRows();           // copying changes nothing: no step
+    doc.UpdateGrid();         // neither does a redraw
+
+    for (int i = int(states.size()) - 2; i >= 0; --i) {
+        ASSERT_TRUE(doc.canUndo()) << i;
+        doc.Undo();
+        EXPECT_TRUE(doc.Lines == states[i]) << "after undo to state " << i;
+    }
+    EXPECT_FALSE(doc.canUndo());
+    for (int i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(doc.canRedo()) << i;
+        doc.Redo();
+        EXPECT_TRUE(doc.Lines == states[i]) << "after redo to state " << i;
+    }
+    EXPECT_FALSE(doc.canRedo());
+
+    // A new change after undo drops what could be redone.
+    doc.Undo();
+    put(50, {.command = "ST"});
+    EXPECT_FALSE(doc.canRedo());
+}
+
+TEST_F(DocumentTest, TheSavedStateFollowsUndo)
+{
+    put(1, {.command = "ST"});
+    EXPECT_FALSE(doc.Saved);
+    QList<bool> marks;
+    QObject::connect(&doc, &ProgramDocument::savedChanged, [&](bool saved) { marks << saved; });
+    doc.markSaved();
+    EXPECT_TRUE(doc.Saved);
+    put(2, {.command = "WT", .Data = 10});
+    EXPECT_FALSE(doc.Saved);
+    doc.Undo();
+    EXPECT_TRUE(doc.Saved);  // back to what was saved
+    doc.Undo();
+    EXPECT_FALSE(doc.Saved);
+    doc.Redo();
+    EXPECT_TRUE(doc.Saved);
+    EXPECT_EQ(marks, (QList<bool>{true, false, true, false, true}));
+    // Storing the same line again changes nothing.
+    put(2, doc.Lines[2]);
+    EXPECT_TRUE(doc.Saved);
+    doc.markModified();
+    EXPECT_FALSE(doc.Saved);
 }

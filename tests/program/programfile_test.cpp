@@ -65,7 +65,8 @@ TEST_F(FileTest, SavedProgramReopensWithTheSameRowsAndText)
     for (int row = 1; row <= 40; ++row)
         EXPECT_EQ(opened.Lines[row].command, doc.Lines[row].command) << "row " << row;
     EXPECT_EQ(opened.Lines[40].Data, doc.Lines[40].Data);
-    EXPECT_FALSE(opened.Saved);  // an opened program counts as changed until saved
+    EXPECT_TRUE(opened.Saved);  // just opened: nothing to save
+    EXPECT_FALSE(opened.canUndo());
     EXPECT_EQ(opened.CurrentRow, 1);
     EXPECT_EQ(GetSourceCode(opened, settings, openPrompter).text, GetSourceCode(doc, settings, prompter).text);
     EXPECT_TRUE(openPrompter.messages.isEmpty());
@@ -98,6 +99,7 @@ TEST_F(FileTest, StoppedGenerationOrFailedWriteLeavesTheFileAlone)
 
     // A folder in the way: the write fails and says so.
     doc.ClearProgram();
+    put(1, {.command = "ST"});
     doc.FileName = dir.path();
     prompter.messages.clear();
     prompter.statuses.clear();

@@ -60,7 +60,7 @@ protected:
         };
         programServices().save = [this](ProgramDocument& doc, Prompter&) {
             savedFiles << doc.FileName;
-            doc.Saved = true;
+            doc.markSaved();
             return true;
         };
         programServices().load = [](ProgramDocument& doc, const QString&, Prompter&) {
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, WindowNumbersAreNeverReused)
     ProgramWindow* second = w->programming().NewProgramWindow();
     EXPECT_EQ(second->caption(), QStringLiteral("Untitled2"));
     EXPECT_EQ(second->doc().FileName, QStringLiteral("Untitled2"));
-    EXPECT_FALSE(second->doc().Saved);
+    EXPECT_TRUE(second->doc().Saved);  // blank: nothing to save
     for (ProgramWindow* pw : w->programming().programWindows())
         w->programming().subWindowOf(pw)->close();  // blank programs close without a question
     QApplication::processEvents();

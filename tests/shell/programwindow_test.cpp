@@ -1,3 +1,5 @@
+#include "editors/conditions_dialog.h"
+#include "editors/lineeditors_dialog.h"
 #include "program/program_window.h"
 #include "program/programgrid_widget.h"
 #include "program/programming_function.h"
@@ -8,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -208,4 +211,43 @@ TEST_F(ProgramWindowTest, ClosingAskesOnlyWhenThereAreChanges)
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Do you want to save the changes you made to 'Untitled1'?"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Information);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kelvanta 2.1"));
+}
+
+TEST_F(ProgramWindowTest, EditorsWriteRowsThatUndoAndRedoTakeBackAndForth)
+{
+    registerLineEditors(*w, [this] { w->programming().openCommandPalette(); }, {});
+    w->dialogShown = [](QWidget* d) {
+        if (auto* e = qobject_cast<SetOutDialog*>(d))
+            e->pressOK();
+        else if (auto* other = qobject_cast<QDialog*>(d))
+            other->reject();
+    };
+    pw->SelectRow(5);
+    w->programming().paletteClick(QStringLiteral("output"));
+    EXPECT_EQ(pw->doc().Lines[5].command, QStringLiteral("SO"));
+    EXPECT_EQ(pw->doc().Lines[5].Output, LineValue(1));
+    EXPECT_EQ(pw->doc().CurrentRow, 6);
+    EXPECT_TRUE(pw->windowTitle().endsWith(QStringLiteral("[*]")));
+    EXPECT_TRUE(pw->isWindowModified());
+
+    // Editing the row opens its editor on the line; Cancel brings the palette back.
+    QString seen;
+    w->dialogShown = [&seen](QWidget* d) {
+        auto* e = qobject_cast<EditorDialog*>(d);
+        seen = d->objectName();
+        if (e)
+            e->cancelButton()->click();
+    };
+    w->programming().showCommandPalette(false);
+    pw->SelectRow(5);
+    pw->EditLine();
+    EXPECT_EQ(seen, QStringLiteral("Set_Out"));
+    EXPECT_TRUE(w->programming().commandPaletteShown());
+
+    w->editCommand(MenuItem::Undo);
+    EXPECT_TRUE(pw->doc().Lines[5].isEmpty());
+    EXPECT_EQ(pw->isWindowModified(), !pw->doc().Saved);
+    w->editCommand(MenuItem::Redo);
+    EXPECT_EQ(pw->doc().Lines[5].command, QStringLiteral("SO"));
+    w->dialogShown = {};
 }

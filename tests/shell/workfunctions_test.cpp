@@ -62,7 +62,8 @@ TEST(MenuTable, EnablesWhatTheTableEnablesAndLeavesTheRest)
     applyMenuTable(2, states);  // Programming: only visible
     EXPECT_TRUE(states[MenuItem::Download].visible);
     EXPECT_FALSE(states[MenuItem::Download].enabled);
-    EXPECT_FALSE(states[MenuItem::Undo].visible);
+    EXPECT_TRUE(states[MenuItem::Undo].visible);  // programs can be edited back and forth
+    EXPECT_TRUE(states[MenuItem::Redo].visible);
 }
 
 TEST(MenuTable, RejectsAnUnknownFunction)
@@ -77,7 +78,7 @@ TEST(MenuTable, RejectsAnUnknownFunction)
 TEST(Toolbars, KeysTooltipsAndTheirMenuItems)
 {
     const auto& prog = toolbarKeys(WorkFunction::Programming);
-    ASSERT_EQ(prog.size(), 17);
+    ASSERT_EQ(prog.size(), 19);
     EXPECT_EQ(prog.first().key, QStringLiteral("new"));
     EXPECT_EQ(prog.first().tooltip, QStringLiteral("New Program"));
     EXPECT_EQ(prog.at(4).tooltip, QStringLiteral("View source code"));
@@ -87,6 +88,8 @@ TEST(Toolbars, KeysTooltipsAndTheirMenuItems)
 
     EXPECT_EQ(menuItemForKey(QStringLiteral("insert")), MenuItem::Insert);
     EXPECT_EQ(menuItemForKey(QStringLiteral("view")), MenuItem::ViewSource);
+    EXPECT_EQ(menuItemForKey(QStringLiteral("undo")), MenuItem::Undo);
+    EXPECT_EQ(menuItemForKey(QStringLiteral("redo")), MenuItem::Redo);
     EXPECT_FALSE(menuItemForKey(QStringLiteral("help")).has_value());
 
     for (const char* free : {"new", "open", "upload", "help"})

@@ -1,0 +1,96 @@
+#pragma once
+// Teach: bring the carrier to a position with two hold-to-move buttons (or by hand with the
+// servo released) and hand that position to the move editor. Every exchange runs on the
+// controller thread; the position is polled every 200 ms while the window is open.
+
+#include <QDialog>
+#include <QPushButton>
+#include <atomic>
+#include <memory>
+
+class QLineEdit;
+class QTimer;
+
+namespace kelvanta {
+
+class ControllerAccess;
+
+// A button that moves while it is held: holdStarted when a mouse button goes down on it,
+// holdEnded when it goes up, when the pointer leaves the button, or when the button is hidden
+// or disabled. The keyboard does not start a hold.
+class HoldButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit HoldButton(const QString& text, QWidget* parent = nullptr);
+    bool holding() const { return m_holding; }
+    // Ends a hold (the window lost focus or closes).
+    void endHold();
+
+Q_SIGNALS:
+    void holdStarted();
+    void holdEnded();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_holding = false;
+};
+
+class TeachDialog : public QDialog {
+    Q_OBJECT
+public:
+    TeachDialog(ControllerAccess& controller, QWidget* parent = nullptr);
+    ~TeachDialog() override;
+
+    // The position box's text, in display units.
+    QString positionText() const;
+    HoldButton* forwardButton() const { return m_forward; }
+    HoldButton* backwardButton() const { return m_backward; }
+    QPushButton* manualButton() const { return m_manual; }
+    QPushButton* servoButton() const { return m_servo; }
+    QPushButton* okButton() const { return m_ok; }
+    QTimer* pollTimer() const { return m_timer; }
+    int failedPolls() const { return m_failures; }
+    // One position poll now (also what the timer runs).
+    void poll();
+
+Q_SIGNALS:
+    void positionShown(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    void startJog(bool forward);
+    void stopJog();
+    void moveManually();
+    void enableServo();
+    void restoreServo();
+    void showCounts(qint32 counts);
+    QString torqueCommand() const;
+
+    ControllerAccess& m_controller;
+    HoldButton* m_forward;
+    HoldButton* m_backward;
+    QPushButton* m_manual;
+    QPushButton* m_servo;
+    QPushButton* m_ok;
+    QLineEdit* m_position;
+    QTimer* m_timer;
+    int m_failures = 0;
+    bool m_closing = false;
+    bool m_restored = false;
+    // Set when the hold ends: a jog that has not started yet is dropped.
+    std::shared_ptr<std::atomic<bool>> m_jogEnded;
+};
+
+}  // namespace kelvanta

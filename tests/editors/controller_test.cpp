@@ -1,0 +1,144 @@
+// The two editor windows that talk to the controller, on the built-in simulated controller:
+// Teach jogs the carrier only while a button is held and hands back its position, with the
+// window handling events throughout; Variables reads, writes and resets all 64 variables.
+#include "editors/feed_dialog.h"
+#include "editors/teach_dialog.h"
+#include "editors/variables_dialog.h"
+#include "editorsupport.h"
+#include "link/variablenames.h"
+#include "shell/linkcontroller.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QCheckBox>
+#include <QTest>
+#include <QPointer>
+#include <QTimer>
+
+using namespace kelvanta;
+using kelvanta::test::EditorFixture;
+
+namespace {
+
+struct ControllerFixture : EditorFixture {
+    ScriptedPrompter linkPrompter;
+    std::unique_ptr<LinkController> link;
+
+    void SetUp() override
+    {
+        link = std::make_unique<LinkController>(linkPrompter);
+        bool done = false;
+        bool online = false;
+        ASSERT_TRUE(link->selectPort(QStringLiteral("sim"), [&](bool ok) {
+            online = ok;
+            done = true;
+        }));
+        waitFor([&] { return done; });
+        ASSERT_TRUE(online);
+        link->setStatusPoll(false);
+        editorEnvironment().controller = link.get();
+    }
+
+    // Runs the event loop until `ready` or 10 s; gives the number of 10 ms timer ticks handled.
+    static int waitFor(const std::function<bool()>& ready, int ms = 10000)
+    {
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && clock.elapsed() < ms)
+            QTest::qWait(20);
+        return ticks;
+    }
+    static void idle(int ms) { waitFor([] { return false; }, ms); }
+};
+
+}  // namespace
+
+TEST_F(ControllerFixture, TeachMovesTheCarrierOnlyWhileTheButtonIsHeld)
+{
+    TeachDialog teach(*link);
+    teach.show();
+    QStringList shown;
+    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
+    waitFor([&] { return !shown.isEmpty(); });
+    ASSERT_FALSE(shown.isEmpty()) << "the 200 ms poll shows the position";
+    const double start = teach.positionText().toDouble();
+
+    QTest::mousePress(teach.forwardButton(), Qt::LeftButton);
+    const int ticks = waitFor([] { return false; }, 800);
+    EXPECT_GT(ticks, 30) << "events kept flowing while the carrier moved and the poll ran";
+    EXPECT_FALSE(teach.grab().isNull());
+    QTest::mouseRelease(teach.forwardButton(), Qt::LeftButton);
+    idle(800);
+    const double stopped = teach.positionText().toDouble();
+    EXPECT_GT(stopped, start) << "held forward, the carrier moved forward";
+    idle(800);
+    EXPECT_DOUBLE_EQ(teach.positionText().toDouble(), stopped) << "released, the carrier stays";
+
+    // The pointer leaving the button stops the jog as well.
+    QTest::mousePress(teach.backwardButton(), Qt::LeftButton);
+    idle(500);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(teach.backwardButton(), &leave);
+    EXPECT_FALSE(teach.backwardButton()->holding());
+    idle(800);
+    const double left = teach.positionText().toDouble();
+    EXPECT_LT(left, stopped);
+    idle(800);
+    EXPECT_DOUBLE_EQ(teach.positionText().toDouble(), left);
+
+    const QString position = teach.positionText();
+    teach.okButton()->click();
+    EXPECT_EQ(teach.result(), QDialog::Accepted);
+    waitFor([&] { return !link->busy(); });
+
+    // The move editor takes the position as an absolute move's distance.
+    FeedDialog move(QStringLiteral("move"), ProgramLine{.command = "CO"});
+    move.setTaughtPosition(position);
+    move.pressOK();
+    EXPECT_EQ(move.result().command, "FP");
+    EXPECT_NEAR(move.result().Data.toDouble(), position.toDouble(), 1e-9);
+}
+
+TEST_F(ControllerFixture, VariablesAreReadEditedWrittenAndReset)
+{
+    auto* window = new ChngeVarDialog(*link);
+    QPointer<ChngeVarDialog> guard(window);
+    window->show();
+    bool read = false;
+    window->readAll([&] { read = true; });
+    EXPECT_TRUE(window->busy());
+    EXPECT_TRUE(window->progress()->isVisible());
+    waitFor([&] { return read; });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(window->grid()->item(12, 1)->text(), "Count1");
+    EXPECT_EQ(window->grid()->item(12, 2)->text(), "0.00");
+    window->hexAddress()->setChecked(true);
+    EXPECT_EQ(window->grid()->item(63, 0)->text(), "803Fh");
+
+    window->grid()->item(3, 1)->setText(QStringLiteral("Parts"));
+    window->grid()->item(3, 2)->setText(QStringLiteral("-25"));
+    window->doneButton()->click();
+    waitFor([&] { return guard.isNull() || !guard->isVisible(); });
+    EXPECT_EQ(VariableNames()[3], "Parts");
+
+    auto* again = new ChngeVarDialog(*link);
+    again->show();
+    read = false;
+    again->readAll([&] { read = true; });
+    waitFor([&] { return read; });
+    EXPECT_EQ(again->grid()->item(3, 1)->text(), "Parts");
+    EXPECT_EQ(again->grid()->item(3, 2)->text(), "-25.00");
+
+    prompter.answer(Answer::Yes);
+    again->resetButton()->click();
+    waitFor([&] { return !again->busy(); });
+    waitFor([&] { return again->grid()->item(3, 2)->text() == QLatin1String("0.00"); });
+    EXPECT_EQ(again->grid()->item(3, 2)->text(), "0.00");
+    delete again;
+}
