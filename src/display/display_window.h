@@ -8,6 +8,7 @@
 // and Esc go ahead of anything queued.
 
 #include "display/monitoring.h"
+#include "ui/holdbutton_widget.h"
 #include "ui/workfunction.h"
 
 #include <QElapsedTimer>
@@ -42,35 +43,6 @@ protected:
 
 private:
     bool m_filled = false;
-};
-
-// A button that acts while it is held: `held(true)` on press, `held(false)` once on release,
-// when the pointer leaves it pressed, when it loses focus or is hidden or disabled.
-class HoldButton : public QPushButton {
-    Q_OBJECT
-public:
-    using QPushButton::QPushButton;
-    bool holding() const { return m_holding; }
-    // Ends a hold from outside (the window lost focus, the controller failed).
-    void endHold();
-
-Q_SIGNALS:
-    void held(bool down);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-private:
-    void begin();
-    bool m_holding = false;
 };
 
 class DisplayWindow : public QWidget {

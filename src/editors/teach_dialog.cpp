@@ -25,69 +25,6 @@
 
 namespace kelvanta {
 
-// ---------------------------------------------------------------- HoldButton
-
-HoldButton::HoldButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
-{
-    setAutoDefault(false);
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-}
-
-void HoldButton::endHold()
-{
-    if (!m_holding)
-        return;
-    m_holding = false;
-    setDown(false);
-    Q_EMIT holdEnded();
-}
-
-void HoldButton::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (m_holding || !isEnabled())
-        return;
-    m_holding = true;
-    setDown(true);
-    Q_EMIT holdStarted();
-}
-
-void HoldButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    endHold();
-}
-
-void HoldButton::mouseMoveEvent(QMouseEvent* event)
-{
-    // Leaving the button with the mouse button still down ends the hold.
-    if (m_holding && !rect().contains(event->position().toPoint()))
-        endHold();
-    event->accept();
-}
-
-void HoldButton::leaveEvent(QEvent* event)
-{
-    endHold();
-    QPushButton::leaveEvent(event);
-}
-
-void HoldButton::hideEvent(QHideEvent* event)
-{
-    endHold();
-    QPushButton::hideEvent(event);
-}
-
-void HoldButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        endHold();
-    QPushButton::changeEvent(event);
-}
-
-void HoldButton::keyPressEvent(QKeyEvent* event) { event->ignore(); }
-
 // ---------------------------------------------------------------- TeachDialog
 
 TeachDialog::TeachDialog(ControllerAccess& controller, QWidget* parent) : QDialog(parent), m_controller(controller)
@@ -115,6 +52,11 @@ TeachDialog::TeachDialog(ControllerAccess& controller, QWidget* parent) : QDialo
     auto* moves = new QHBoxLayout;
     m_backward = new HoldButton(rotary ? QStringLiteral("<< Move CCW") : QStringLiteral("<<   Move Backward"), this);
     m_forward = new HoldButton(rotary ? QStringLiteral("Move CW >>") : QStringLiteral("Move Forward   >>"), this);
+    // Held with the mouse only: the keyboard never starts a move here.
+    for (HoldButton* b : {m_backward, m_forward}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
     m_backward->setObjectName(QStringLiteral("btnBackward"));
     m_forward->setObjectName(QStringLiteral("btnForward"));
     m_backward->setMinimumHeight(40);
@@ -170,10 +112,8 @@ TeachDialog::TeachDialog(ControllerAccess& controller, QWidget* parent) : QDialo
     buttons->addWidget(m_ok);
     layout->addLayout(buttons);
 
-    connect(m_forward, &HoldButton::holdStarted, this, [this] { startJog(true); });
-    connect(m_backward, &HoldButton::holdStarted, this, [this] { startJog(false); });
-    connect(m_forward, &HoldButton::holdEnded, this, &TeachDialog::stopJog);
-    connect(m_backward, &HoldButton::holdEnded, this, &TeachDialog::stopJog);
+    connect(m_forward, &HoldButton::held, this, [this](bool down) { down ? startJog(true) : stopJog(); });
+    connect(m_backward, &HoldButton::held, this, [this](bool down) { down ? startJog(false) : stopJog(); });
     connect(m_manual, &QPushButton::clicked, this, &TeachDialog::moveManually);
     connect(m_servo, &QPushButton::clicked, this, &TeachDialog::enableServo);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,8 @@
 // servo released) and hand that position to the move editor. Every exchange runs on the
 // controller thread; the position is polled every 200 ms while the window is open.
 
+#include "ui/holdbutton_widget.h"
+
 #include <QDialog>
 #include <QPushButton>
 #include <atomic>
@@ -14,34 +16,6 @@ class QTimer;
 namespace kelvanta {
 
 class ControllerAccess;
-
-// A button that moves while it is held: holdStarted when a mouse button goes down on it,
-// holdEnded when it goes up, when the pointer leaves the button, or when the button is hidden
-// or disabled. The keyboard does not start a hold.
-class HoldButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit HoldButton(const QString& text, QWidget* parent = nullptr);
-    bool holding() const { return m_holding; }
-    // Ends a hold (the window lost focus or closes).
-    void endHold();
-
-Q_SIGNALS:
-    void holdStarted();
-    void holdEnded();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    bool m_holding = false;
-};
 
 class TeachDialog : public QDialog {
     Q_OBJECT
