@@ -141,7 +141,16 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
     auto distance = [&s](double counts) { return s.countsToShownDistance(counts); };
     auto speed = [&s](double counts) { return s.countsToShownSpeed(counts); };
     auto time = [&s](double ms) { return ms * s.TimeUnit.scale; };
-    for (const auto& [q, r] : replies.replies) {
+    // The controller's units are chosen first, so that every number is rounded once, in the
+    // unit it is then shown in (shown in inches first, a millimetre value would lose digits).
+    QList<QPair<QString, QString>> ordered;
+    for (const auto& pair : replies.replies)
+        if (pair.first == QLatin1String("dU"))
+            ordered.append(pair);
+    for (const auto& pair : replies.replies)
+        if (pair.first != QLatin1String("dU"))
+            ordered.append(pair);
+    for (const auto& [q, r] : ordered) {
         if (q == QLatin1String("dO")) {
             const int i = int(roundHalfEven(numberFrom(r, 4)));
             if (i == 0 || i == 1)

@@ -273,10 +273,12 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
         }
         break;
     }
-    case SetupField::Forward: m_s.ForwardLimit = float(round2(n / ds)); break;
+    // The limit and the maximum speed keep two decimals of the unit they are typed in (two
+    // decimals of an inch would move a limit typed in millimetres).
+    case SetupField::Forward: m_s.ForwardLimit = float(round2(n) / ds); break;
     case SetupField::Reverse: m_s.ReverseLimit = float(n / ds); break;
     case SetupField::MaxSpeed: {
-        const double v = round2(n / ss);
+        const double v = round2(n) / ss;
         if (v < 0) {
             if (!red && !Loading) {
                 red = true;
@@ -290,7 +292,7 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
                                        QString::number(GetInteger(100 / dpc * ss)) + QLatin1Char(' ') + m_s.SpeedUnit.name,
                                    Icon::Exclamation);
             }
-            m_s.MaxSpeed = float(round2(100 / dpc));
+            m_s.MaxSpeed = float(round2(100 / dpc * ss) / ss);
         } else {
             red = false;
             m_s.MaxSpeed = float(v);

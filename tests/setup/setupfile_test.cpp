@@ -188,7 +188,7 @@ TEST_F(SetupFiles, OlderFilesAndMissingKeys)
     EXPECT_FLOAT_EQ(s.InPositionTimeout, 60000);
     EXPECT_EQ(s.InPositionBand, 0.0f);  // 0.02 mm is below the minimum: refused
     EXPECT_EQ(s.HoldingTorque, 54);
-    EXPECT_NEAR(s.ForwardLimit, 3.94, 1e-6);
+    EXPECT_NEAR(s.ForwardLimit, 100 / 25.4, 1e-6);
     EXPECT_NEAR(s.ReverseLimit, -5 / 25.4, 1e-6);
     EXPECT_EQ(s.InputNames[6], "Input 7");
     EXPECT_EQ(s.OutputNames[0], "Output 1");
