@@ -2,6 +2,7 @@
 
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
+#include "cli/settingscommands.h"
 
 namespace kelvanta::cli {
 
@@ -25,6 +26,8 @@ const QList<Command>& commands()
         {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
         {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
         {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
+        {QStringLiteral("settings"), QStringLiteral("show a setup file; download or upload the actuator settings"),
+         settingsHelp(), &settingsCommand},
     };
     return table;
 }
