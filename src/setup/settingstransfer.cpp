@@ -57,7 +57,11 @@ bool DownloadSettings(Link& link, const Settings& s)
             return false;
         link.ReceiveResponse();
     }
-    for (const QString& command : settingsCommands(s, firmwareHasMonitoring(link.FirmwareVersion))) {
+    const QStringList commands = settingsCommands(s, firmwareHasMonitoring(link.FirmwareVersion));
+    qint64 sent = 0;
+    for (const QString& command : commands) {
+        if (link.hooks.progress)
+            link.hooks.progress(++sent, commands.size());
         const bool secret = command.startsWith(QLatin1String("CO"));
         const bool written = link.WriteCommand(command);
         if (written)
@@ -112,6 +116,8 @@ SettingsReplies readSettingsReplies(Link& link)
         if (!link.WriteCommand(query))
             return false;
         out.replies.append({query, link.ReadReply(2.0)});
+        if (link.hooks.progress)
+            link.hooks.progress(out.replies.size(), 21);
         return true;
     };
     link.prompter().status(QStringLiteral("Please wait..."), StatusKind::Info);

@@ -141,7 +141,8 @@ QStringList settingsListing(const SetupForm& form)
     const Settings& s = form.settings();
     const bool rotary = s.edition == Edition::Rotary;
     auto field = [&form](const char* name, SetupField f, const QString& unit) {
-        QString line = QLatin1String(name) + QStringLiteral(" = ") + form.text(f);
+        const QString text = form.text(f).trimmed();
+        QString line = QLatin1String(name) + QStringLiteral(" = ") + (text.isEmpty() ? QStringLiteral("0") : text);
         if (!unit.isEmpty())
             line += QLatin1Char(' ') + unit;
         return line;

@@ -122,7 +122,7 @@ FieldUnit fieldUnit(SetupField f)
     }
 }
 
-SetupForm::SetupForm(Settings& settings, Prompter& prompter) : m_s(settings), m_prompter(prompter)
+SetupForm::SetupForm(Settings& settings, Prompter& prompter) : m_s(settings), m_prompter(&prompter)
 {
     m_list.fill(0);
     m_list[idx(SetupList::Distance)] = -1;  // never chosen: its text is always empty
@@ -227,7 +227,7 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
         if (GetInteger(v * dpc) > 100) {
             if (!red && !Loading) {
                 red = true;
-                m_prompter.message(QStringLiteral("Speed cannot be greater than ") +
+                m_prompter->message(QStringLiteral("Speed cannot be greater than ") +
                                        QString::number(GetInteger(100 / dpc * ss)) + QLatin1Char(' ') + m_s.SpeedUnit.name,
                                    Icon::Exclamation);
             }
@@ -248,7 +248,7 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
             const bool wasRed = red;
             red = true;
             if (!Loading && !wasRed)
-                m_prompter.status(QStringLiteral("The minimum value for Position Repeatability is ") +
+                m_prompter->status(QStringLiteral("The minimum value for Position Repeatability is ") +
                                       formatUnitValue(0.01 * ds, QStringLiteral("0.000")) + QLatin1Char(' ') +
                                       m_s.DistanceUnit.name,
                                   StatusKind::Exclamation);
@@ -282,13 +282,13 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
         if (v < 0) {
             if (!red && !Loading) {
                 red = true;
-                m_prompter.message(QStringLiteral("Maximum Speed has to be positive!"), Icon::Exclamation);
+                m_prompter->message(QStringLiteral("Maximum Speed has to be positive!"), Icon::Exclamation);
             }
             m_s.MaxSpeed = 0;
         } else if (GetInteger(dpc * v) > 100) {
             if (!red && !Loading) {
                 red = true;
-                m_prompter.message(QStringLiteral("Maximum speed cannot be greater than ") +
+                m_prompter->message(QStringLiteral("Maximum speed cannot be greater than ") +
                                        QString::number(GetInteger(100 / dpc * ss)) + QLatin1Char(' ') + m_s.SpeedUnit.name,
                                    Icon::Exclamation);
             }
@@ -410,7 +410,7 @@ void SetupForm::setTick(SetupTick t, int state)
 
 BoreSelectResult SetupForm::selectBore(const QString& iniFileName)
 {
-    const BoreSelectResult r = Bore_Select(m_s, m_prompter, iniFileName);
+    const BoreSelectResult r = Bore_Select(m_s, *m_prompter, iniFileName);
     if (r == BoreSelectResult::UnitsReset) {
         m_list[idx(SetupList::Distance2)] = m_s.DistanceUnit.index;
         m_list[idx(SetupList::Speed)] = m_s.SpeedUnit.index;

@@ -62,7 +62,9 @@ public:
 
     Settings& settings() { return m_s; }
     const Settings& settings() const { return m_s; }
-    Prompter& prompter() { return m_prompter; }
+    Prompter& prompter() { return *m_prompter; }
+    // The prompter can change after the form is made (the frame's is replaced in tests).
+    void setPrompter(Prompter& prompter) { m_prompter = &prompter; }
 
     // True while the form is filled as a whole (window load): no message boxes, no red
     // speed fields, and ShowSettings waits.
@@ -125,7 +127,7 @@ private:
     void notify();
 
     Settings& m_s;
-    Prompter& m_prompter;
+    Prompter* m_prompter;
     std::array<QString, SetupFieldCount> m_text{};
     std::array<bool, SetupFieldCount> m_red{};
     std::array<int, SetupListCount> m_list{};
