@@ -10,6 +10,9 @@ struct BuildOptions {
     Edition edition = Edition::Linear;
     bool tester = false;
     bool developer = false;
+    // Service mode: the Setup window also offers autotune and the demo programs, which make
+    // the actuator move on its own. Off unless asked for.
+    bool service = false;
 };
 
 }  // namespace kelvanta

@@ -266,6 +266,25 @@ std::optional<QStringList> ReadVariableNames(Link& link)
     return names;
 }
 
+QString autotuneCommand(bool homeForward, double load, bool kilograms)
+{
+    const double pounds = kilograms ? load * 2.205 : load;
+    return (homeForward ? QStringLiteral("AU") : QStringLiteral("Au")) + (pounds < 10 ? QLatin1Char('0') : QLatin1Char('2'));
+}
+
+bool autotuneEnded(const QString& statusReply)
+{
+    const QString bits = Get16Binary(GetDec(statusReply.mid(3)));
+    return bits.size() == 16 && bits.at(11) == QLatin1Char('0');
+}
+
+double gainFromReply(const QString& reply, QChar letter)
+{
+    if (reply.startsWith(QLatin1String("BT=")) || reply.startsWith(QStringLiteral("K") + letter + QLatin1Char('=')))
+        return GetDec(reply.mid(3));
+    return 0;
+}
+
 QStringList demoProgram(const Settings& s, int number)
 {
     const QString speed = QStringLiteral("SP") + get4digitshex(s.speedToCounts(s.DefaultSpeed));

@@ -53,6 +53,14 @@ std::optional<QStringList> ReadVariableNames(Link& link);
 // The name in a "dM" reply: the text from its 11th character up to its first "=".
 QString variableNameFromReply(const QString& reply);
 
+// Autotune: the start command for the options chosen ("AU" homes toward the brake, "Au" away
+// from it; "0" for a load under 10 lb, "2" otherwise).
+QString autotuneCommand(bool homeForward, double load, bool kilograms);
+// Whether a "dR" reply shows the autotune ended (bit 4 of the status word clear).
+bool autotuneEnded(const QString& statusReply);
+// A gain from its reply: "K" + letter + "=" or "BT=" followed by the number; anything else 0.
+double gainFromReply(const QString& reply, QChar letter);
+
 // The three demo programs (7, 8 and 9) as controller text, from the settings.
 QStringList demoProgram(const Settings& s, int number);
 

@@ -7,12 +7,15 @@
 #include "setup/advanced_dialog.h"
 #include "setup/setup_window.h"
 #include "setup/setupform.h"
+#include "ui/stopmove_dialog.h"
 #include "ui/workfunction.h"
 
+#include <QAction>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
-class QMdiSubWindow;
+#include <QMdiSubWindow>
 
 namespace kelvanta {
 
@@ -51,6 +54,10 @@ public:
     QString lastPrintTarget() const { return m_lastPrint; }
     // Service mode shows autotune and the demo programs.
     void setServiceMode(bool on);
+    bool serviceMode() const { return m_service; }
+    // Autotune and the demo programs (the service-mode buttons).
+    void startAutotune() { autotune(); }
+    void downloadDemoPrograms() { demoPrograms(); }
 
 private:
     void openWindow();
@@ -64,6 +71,11 @@ private:
     void actuatorSpecs();
     void advancedSettings();
     void printSheet(const std::optional<QString>& firmware, const QString& pdfFile);
+    void autotune();
+    void autotuneTick();
+    void endAutotune(bool succeeded);
+    void demoPrograms();
+    void addServiceToggle();
 
     std::unique_ptr<SetupForm> m_form;
     QPointer<QMdiSubWindow> m_window;
@@ -72,6 +84,11 @@ private:
     bool m_monitoring = false;
     bool m_service = false;
     QString m_lastPrint;
+    QPointer<QAction> m_serviceAction;
+    QPointer<StopMoveDialog> m_standBy;
+    QPointer<QTimer> m_tuneTimer;
+    bool m_tuneWarned = false;
+    bool m_tuning = false;
 };
 
 }  // namespace kelvanta

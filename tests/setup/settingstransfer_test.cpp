@@ -218,3 +218,36 @@ TEST_F(Transfer, APasswordNeverShowsInAFailureText)
     link.LinkHalted = false;
     EXPECT_FALSE(link.CommErrorText.contains("10E1"));
 }
+
+TEST(Autotune, CommandsStatusAndGains)
+{
+    EXPECT_EQ(autotuneCommand(false, 12, false), "Au2");
+    EXPECT_EQ(autotuneCommand(true, 4, true), "AU0");  // 8.82 lb
+    EXPECT_EQ(autotuneCommand(true, 5, true), "AU2");  // 11.0 lb
+    EXPECT_FALSE(autotuneEnded("SR=0010"));
+    EXPECT_TRUE(autotuneEnded("SR=0003"));
+    EXPECT_EQ(gainFromReply("KP=0012", 'P'), 18);
+    EXPECT_EQ(gainFromReply("BT=0020", 'I'), 32);
+    EXPECT_EQ(gainFromReply("KV=0020", 'P'), 0);
+    EXPECT_EQ(gainFromReply("?", 'P'), 0);
+}
+
+TEST_F(Transfer, AutotuneOnTheSimulatedControllerEndsWithGains)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(link.WriteCommand("s"));
+    link.ReceiveResponse();
+    ASSERT_TRUE(link.WriteCommand(autotuneCommand(false, 0, false)));
+    link.ReceiveResponse();
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {  // up to 60 simulated seconds
+        clock.advance(100);
+        ASSERT_TRUE(link.WriteCommand("dR"));
+        ended = autotuneEnded(link.ReadReply());
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(link.WriteCommand("dP"));
+    EXPECT_GT(gainFromReply(link.ReadReply(), 'P'), 0);
+    ASSERT_TRUE(link.WriteCommand("dt"));
+    EXPECT_GT(gainFromReply(link.ReadReply(), 't'), 0);
+}
