@@ -6,6 +6,7 @@
 #include "link/motion.h"
 #include "setup/advanced_dialog.h"
 #include "setup/autotune_dialog.h"
+#include "ui/icons.h"
 #include "ui/warning_dialog.h"
 #include "setup/appinfo.h"
 #include "setup/settingstransfer.h"
@@ -92,7 +93,7 @@ void SetupFunction::openWindow()
     m_window = host().mdiArea()->addSubWindow(m_view);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->setWindowTitle(QStringLiteral("Setup"));
-    m_window->setWindowIcon(QIcon());
+    m_window->setWindowIcon(applicationIcon());
     m_window->show();
     // Centred in the work area, at its natural size.
     const QSize size = m_window->sizeHint();

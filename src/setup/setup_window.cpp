@@ -77,7 +77,7 @@ SetupWindow::SetupWindow(SetupForm& form, QWidget* parent) : QWidget(parent), m_
     comp->hide();
 
     m_monitoring = frame(QStringLiteral("Encoder Monitoring"));
-    row(m_monitoring, QStringLiteral("Error Upon Detecting No Encoder Counts"), addField(SetupField::Monitor),
+    row(m_monitoring, QStringLiteral("Error Upon Detecting No\nEncoder Counts"), addField(SetupField::Monitor),
         unitLabel(FieldUnit::Time));
     m_monitoring->hide();
 

@@ -176,3 +176,50 @@ TEST_F(SetupWindowTest, PrintsTheSetupSheetToPdf)
     QFile::remove("/tmp/kelvanta-setup.pdf");
     QFile::copy(pdf, "/tmp/kelvanta-setup.pdf");
 }
+
+TEST(SetupWindowRotary, TheRotaryEditionShowsAnglesAndItsOwnBores)
+{
+    test::app();
+    ScriptedPrompter prompter;
+    const QString savedIni = IniFileName();
+    QTemporaryDir dir;
+    IniFileName() = dir.filePath("KelvanR.ini");
+    auto controller = std::make_shared<FakeController>();
+    controller->connected = false;
+    BuildOptions options;
+    options.edition = Edition::Rotary;
+    {
+        MainWindow w(options);
+        w.setPrompter(&prompter);
+        w.setStartupScanEnabled(false);
+        w.setController(controller);
+        w.resize(1180, 800);
+        w.show();
+        QTest::qWait(50);
+        auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
+        ASSERT_NE(setup.window(), nullptr);
+        SetupWindow* view = setup.window();
+        EXPECT_NE(view->button("&Degrees"), nullptr);
+        EXPECT_NE(view->button("&Radians"), nullptr);
+        EXPECT_EQ(view->list(SetupList::Distance2)->objectName(), "Angle Unit");
+        EXPECT_FALSE(view->list(SetupList::Orientation)->isVisibleTo(view));
+        EXPECT_EQ(view->boreCaption()->text(), "20 mm");
+        EXPECT_EQ(settings().DistanceUnit.name, "deg");
+        view->grab().save("/tmp/kelvanta-setup-rotary.png");
+
+        // A rotary setup file round-trips through its own keys.
+        setup.form().setText(SetupField::Stroke, "270.0");
+        QTest::mouseClick(view->button("&Radians"), Qt::LeftButton);
+        const QString file = dir.filePath("r.stp");
+        ASSERT_TRUE(setup.saveSetupFile(file));
+        EXPECT_EQ(ReadIniValue("Setup", "Angle Unit", file), "rad");
+        setup.form().setText(SetupField::Stroke, "1");
+        GetSetupSettings(setup.form(), file, IniFileName());
+        EXPECT_NEAR(settings().StrokeLength * settings().DistanceUnit.scale, 270.0 * 0.017453292, 0.001);
+        ActuatorSpecsDialog specs(settings());
+        EXPECT_EQ(specs.frameCaption(), "20 mm Bore Size Rotary Actuator");
+        w.setForceClose(true);
+    }
+    prepareStartSettings(settings(), Edition::Linear);
+    IniFileName() = savedIni;
+}
