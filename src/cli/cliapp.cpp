@@ -4,6 +4,7 @@
 #include "cli/daqcommands.h"
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
+#include "cli/settingscommands.h"
 
 namespace kelvanta::cli {
 
@@ -39,6 +40,8 @@ const QList<Command>& commands()
          &captureCommand},
         {QStringLiteral("plot"), QStringLiteral("draw a data file as PNG, SVG or PDF, or write it as CSV"), plotHelp(),
          &plotCommand},
+        {QStringLiteral("settings"), QStringLiteral("show a setup file; download or upload the actuator settings"),
+         settingsHelp(), &settingsCommand},
     };
     return table;
 }

@@ -10,7 +10,9 @@ struct BuildOptions {
     Edition edition = Edition::Linear;
     bool tester = false;
     bool developer = false;
-    bool service = false;  // --service: the service functions (the recording's sine test)
+    // Service mode: autotune and the demo programs in the Setup window and the recording's
+    // sine test, which make the actuator move on its own. Off unless asked for.
+    bool service = false;
 };
 
 }  // namespace kelvanta

@@ -1,34 +1,662 @@
 #include "setup/setup_function.h"
 
+#include "link/link.h"
+#include "link/programtransfer.h"
+#include "link/variablenames.h"
+#include "link/motion.h"
+#include "setup/advanced_dialog.h"
+#include "setup/autotune_dialog.h"
+#include "ui/icons.h"
+#include "ui/warning_dialog.h"
+#include "setup/appinfo.h"
+#include "setup/settingstransfer.h"
+#include "setup/setup_window.h"
+#include "setup/setupfile.h"
+#include "setup/setupprintout.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
 namespace kelvanta {
 
+namespace {
+const QString SetupFilter = QStringLiteral("Setup files (*.stp);;All files (*)");
+}
+
 SetupFunction::SetupFunction(WorkFunctionHost& host, QObject* parent)
-    : PlaceholderFunction(
-          host, WorkFunction::Setup,
-          {QStringLiteral("Setup"), QStringLiteral("Actuator Setup"),
-           QStringLiteral("The actuator settings window (bore, stroke, motion defaults, limits, gains and units) comes "
-                          "with its own release.\n\nUntil then the tool works with the default settings of the 1 in. "
-                          "bore, in inches and inches per second. Programs can be written, checked, saved, downloaded "
-                          "and run: press PROGRAMMING.")},
-          false, parent)
+    : WorkFunctionModule(host, parent), m_form(std::make_unique<SetupForm>(settings(), host.prompter()))
 {
+    m_form->changed = [this] { refresh(); };
+    m_form->portChosen = [this](int entry) { choosePort(entry); };
+    m_service = host.buildOptions().service;
+}
+
+SetupFunction::~SetupFunction()
+{
+    m_form->changed = {};
+    m_form->portChosen = {};
+}
+
+SetupForm& SetupFunction::form()
+{
+    m_form->setPrompter(host().prompter());
+    return *m_form;
+}
+
+void SetupFunction::refresh()
+{
+    if (m_view)
+        m_view->refresh();
+}
+
+void SetupFunction::enter()
+{
+    m_form->setPrompter(host().prompter());
+    addServiceToggle();
+    openWindow();
+    load();
+}
+
+void SetupFunction::leave()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void SetupFunction::openWindow()
+{
+    if (m_window) {
+        host().activateSubWindow(m_window);
+        return;
+    }
+    m_view = new SetupWindow(*m_form);
+    m_view->statusTip = [this](const QString& text) { host().ShowStatus(text, StatusKind::Info); };
+    m_view->clearStatus = [this] { host().ShowStatus(QString(), StatusKind::None); };
+    connect(m_view, &SetupWindow::actuatorSpecsRequested, this, &SetupFunction::actuatorSpecs);
+    connect(m_view, &SetupWindow::autoFindRequested, this, &SetupFunction::autoFind);
+    connect(m_view, &SetupWindow::firmwareRequested, this, &SetupFunction::firmware);
+    connect(m_view, &SetupWindow::saveDefaultRequested, this, &SetupFunction::saveDefault);
+    connect(m_view, &SetupWindow::autotuneRequested, this, &SetupFunction::autotune);
+    connect(m_view, &SetupWindow::demoRequested, this, &SetupFunction::demoPrograms);
+    m_view->showServiceButtons(m_service);
+    m_window = host().mdiArea()->addSubWindow(m_view);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setWindowTitle(QStringLiteral("Setup"));
+    m_window->setWindowIcon(applicationIcon());
+    m_window->show();
+    // Centred in the work area, at its natural size.
+    const QSize size = m_window->sizeHint();
+    const QRect area = host().mdiArea()->viewport()->rect();
+    m_window->setGeometry(qMax(0, (area.width() - size.width()) / 2), qMax(0, qMin(10, area.height() - size.height())),
+                          size.width(), size.height());
+    host().activateSubWindow(m_window);
+}
+
+// The load of the Setup window: the bore, inches and seconds, then the settings from the
+// controller when it is connected, or from the default file.
+void SetupFunction::load()
+{
+    SetupForm& f = form();
+    f.Loading = true;
+    host().frameWindow()->setEnabled(false);
+    f.valvesEnabled = true;
+    f.chooseList(SetupList::Orientation, 0);
+    f.chooseList(SetupList::Valves, 0);
+    if (f.selectBore(IniFileName()) == BoreSelectResult::RotaryIniFile) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    f.chooseBritish();
+    ControllerAccess* c = host().controller();
+    if (c) {
+        f.setPortLabels(c->portLabels(), c->currentEntry());
+    }
+    if (c && c->PortConnected()) {
+        QPointer<SetupFunction> self(this);
+        host().showTransfer(QStringLiteral("Reading the settings from the controller..."));
+        c->submitFor<SettingsReplies>([](Link& link) { return readSettingsReplies(link); },
+                                      [self](SettingsReplies replies) {
+                                          if (!self)
+                                              return;
+                                          self->host().endTransfer();
+                                          const auto bore = applySettingsReplies(self->form(), replies, IniFileName());
+                                          if (bore == BoreSelectResult::RotaryIniFile) {
+                                              QCoreApplication::exit(1);
+                                              return;
+                                          }
+                                          self->finishLoad(true, replies.monitoring);
+                                      });
+        return;
+    }
+    GetSetupSettings(f, IniFileName(), IniFileName());
+    finishLoad(false, false);
+}
+
+void SetupFunction::finishLoad(bool connected, bool monitoring)
+{
+    SetupForm& f = form();
+    f.Loading = false;
+    f.ShowSettings();
+    if (!LastLoadMessage().isEmpty())
+        host().ShowStatus(LastLoadMessage(), StatusKind::Info);
+    f.setTick(SetupTick::AutoExec, f.settings().AutoExecute);
+    ControllerAccess* c = host().controller();
+    if (connected && c) {
+        QPointer<SetupFunction> self(this);
+        c->submitFor<std::optional<QStringList>>([](Link& link) { return ReadVariableNames(link); },
+                                                 [self](std::optional<QStringList> names) {
+                                                     if (names && names->size() == VariableCount)
+                                                         VariableNames() = *names;
+                                                     else
+                                                         InitVariableNames();
+                                                     if (self)
+                                                         self->host().operationFinished();
+                                                 });
+    } else {
+        InitVariableNames();
+    }
+    host().frameWindow()->setEnabled(true);
+    m_monitoring = monitoring;
+    if (m_view)
+        m_view->showMonitoring(monitoring);
+    Settings& s = f.settings();
+    for (int j = 0; j < 7; ++j)
+        s.InputNames[j] = QString::number(j + 1);
+    for (int j = 0; j < 4; ++j)
+        s.OutputNames[j] = QString::number(j + 1);
+    refresh();
+    if (!connected)
+        host().operationFinished();
+}
+
+void SetupFunction::choosePort(int entry)
+{
+    ControllerAccess* c = host().controller();
+    if (!c)
+        return;
+    if (entry == c->currentEntry()) {
+        host().startStatusPoll();
+        return;
+    }
+    c->selectPort(entry, [this](bool) {
+        host().startStatusPoll();
+        host().operationFinished();
+    });
+}
+
+void SetupFunction::autoFind()
+{
+    ControllerAccess* c = host().controller();
+    if (!c)
+        return;
+    host().startStatusPoll();
+    QPointer<SetupFunction> self(this);
+    c->submitFor<bool>([](Link& link) { return link.ScanPorts() && link.CheckLink(); },
+                       [self](bool found) {
+                           if (!self)
+                               return;
+                           ControllerAccess* c = self->host().controller();
+                           self->m_form->setPortLabels(c->portLabels(), c->currentEntry());
+                           if (found)
+                               self->upload();
+                           else
+                               self->host().operationFinished();
+                       });
+}
+
+void SetupFunction::firmware()
+{
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        if (c)
+            c->reportCommandFailure();
+        return;
+    }
+    QPointer<SetupFunction> self(this);
+    c->firmwareVersion([self](std::optional<QString> reply) {
+        if (!self)
+            return;
+        if (!reply) {
+            self->host().controller()->reportCommandFailure();
+            return;
+        }
+        self->host().prompter().message(QStringLiteral("Firmware version: ") + *reply, Icon::Information);
+    });
+}
+
+bool SetupFunction::saveSetupFile(const QString& path, bool quiet)
+{
+    QString why;
+    if (SaveSetupSettings(form(), path, &why))
+        return true;
+    if (!quiet)
+        host().prompter().message(QStringLiteral("The setup file %1 could not be written: %2\nThe file on disk was left "
+                                                 "as it was.")
+                                      .arg(QDir::toNativeSeparators(path), why),
+                                  Icon::Exclamation);
+    return false;
+}
+
+void SetupFunction::saveDefault()
+{
+    if (saveSetupFile(IniFileName()))
+        host().ShowStatus(QStringLiteral("Settings have been saved as the default configuration."), StatusKind::Info);
+}
+
+void SetupFunction::fileOpen()
+{
+    const QString path = host().chooseOpenFile(QStringLiteral("Open Setup File"), SetupFilter, QString());
+    if (path.isEmpty())
+        return;
+    GetSetupSettings(form(), path, IniFileName());
+    refresh();
+}
+
+void SetupFunction::fileSave()
+{
+    if (SetupFileName().isEmpty()) {
+        fileSaveAs();
+        return;
+    }
+    if (saveSetupFile(SetupFileName()))
+        host().frameWindow()->setWindowTitle(appInfo().AppTitle + QStringLiteral(" - ") + SetupFileName());
+}
+
+bool SetupFunction::fileSaveAs()
+{
+    const QString path =
+        host().chooseSaveFile(QStringLiteral("Save Setup File As"), SetupFilter, SetupFileName(), QStringLiteral("stp"));
+    if (path.isEmpty())
+        return false;
+    SetupFileName() = path;
+    if (!saveSetupFile(path))
+        return false;
+    host().frameWindow()->setWindowTitle(appInfo().AppTitle + QStringLiteral(" - ") + path);
+    host().operationFinished();
+    return true;
+}
+
+void SetupFunction::download()
+{
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        if (c)
+            c->reportCommandFailure();
+        return;
+    }
+    const Settings snapshot = m_form->settings();
+    QPointer<SetupFunction> self(this);
+    host().showTransfer(QStringLiteral("Downloading the settings..."));
+    c->submitFor<bool>(
+        [snapshot](Link& link) {
+            StopProgram(link);
+            const bool ok = DownloadSettings(link, snapshot);
+            if (!ok)
+                link.ReportCommandFailure();
+            return ok;
+        },
+        [self](bool) {
+            if (!self)
+                return;
+            self->host().endTransfer();
+            self->host().operationFinished();
+        });
+}
+
+void SetupFunction::upload()
+{
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        if (c)
+            c->reportCommandFailure();
+        return;
+    }
+    host().stopStatusPoll();
+    host().showTransfer(QStringLiteral("Uploading the settings..."));
+    QPointer<SetupFunction> self(this);
+    c->submitFor<SettingsReplies>(
+        [](Link& link) {
+            SettingsReplies r = readSettingsReplies(link);
+            if (!r.ok)
+                link.ReportCommandFailure();
+            return r;
+        },
+        [self](SettingsReplies replies) {
+            if (!self)
+                return;
+            self->host().endTransfer();
+            if (applySettingsReplies(self->form(), replies, IniFileName()) == BoreSelectResult::RotaryIniFile) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            self->m_monitoring = replies.monitoring;
+            if (self->m_view)
+                self->m_view->showMonitoring(replies.monitoring);
+            self->refresh();
+            self->host().startStatusPoll();
+            self->host().operationFinished();
+        });
+}
+
+void SetupFunction::onlineChanged(bool)
+{
+    if (ControllerAccess* c = host().controller())
+        m_form->setPortLabels(c->portLabels(), c->currentEntry());
 }
 
 void SetupFunction::toolsCommand(MenuItem item)
 {
     if (item == MenuItem::AdvancedSettings)
-        host().prompter().message(QStringLiteral("The Advanced Settings window is not part of this build yet; the 1 "
-                                                 "in. bore is in use."),
-                                  Icon::Information);
+        advancedSettings();
 }
 
-// Settings go to and come from the controller through the Setup window, which is not part
-// of this build yet: say so rather than show an empty failure.
-void SetupFunction::transferUnavailable()
+void SetupFunction::advancedSettings()
 {
-    host().prompter().message(QStringLiteral("Settings are sent to and read from the controller by the Setup window, "
-                                             "which is not part of this build yet."),
-                              Icon::Information);
+    if (m_advanced) {
+        m_advanced->raise();
+        return;
+    }
+    QPointer<SetupFunction> self(this);
+    m_advanced = new AdvancedSettingsDialog(
+        m_form->settings(),
+        [self] {
+            if (self) {
+                self->form().selectBore(IniFileName());
+                self->refresh();
+            }
+        },
+        host().frameWindow());
+    m_advanced->setAttribute(Qt::WA_DeleteOnClose);
+    m_advanced->show();
+}
+
+void SetupFunction::actuatorSpecs()
+{
+    ActuatorSpecsDialog dialog(m_form->settings(), host().frameWindow());
+    host().execDialog(dialog);
+}
+
+void SetupFunction::setServiceMode(bool on)
+{
+    m_service = on;
+    if (m_view)
+        m_view->showServiceButtons(on);
+    if (m_serviceAction && m_serviceAction->isChecked() != on)
+        m_serviceAction->setChecked(on);
+}
+
+// Tools > Service Mode: off by default, since its buttons make the actuator move on its own.
+void SetupFunction::addServiceToggle()
+{
+    if (m_serviceAction || !host().frameWindow()->menuBar())
+        return;
+    for (QAction* a : host().frameWindow()->menuBar()->actions()) {
+        QMenu* menu = a->menu();
+        if (!menu || !a->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Tools")))
+            continue;
+        menu->addSeparator();
+        m_serviceAction = menu->addAction(QStringLiteral("Service Mode"));
+        m_serviceAction->setCheckable(true);
+        m_serviceAction->setChecked(m_service);
+        m_serviceAction->setStatusTip(QStringLiteral("Shows autotune and the demo programs in the Setup window"));
+        connect(m_serviceAction, &QAction::toggled, this, &SetupFunction::setServiceMode);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- autotune
+
+void SetupFunction::autotune()
+{
+    ControllerAccess* c = host().controller();
+    if (!c || m_tuning)
+        return;
+    host().stopStatusPoll();
+    if (!c->PortConnected()) {
+        c->reportCommandFailure();
+        host().startStatusPoll();
+        return;
+    }
+    WarningDialog warning(host().frameWindow());
+    host().execDialog(warning);
+    if (warning.CancelRequested()) {
+        host().startStatusPoll();
+        return;
+    }
+    AutotuneDialog options(host().frameWindow());
+    if (host().execDialog(options) != QDialog::Accepted) {
+        host().startStatusPoll();
+        return;
+    }
+    const QString command = options.command();
+    m_tuning = true;
+    m_tuneWarned = false;
+    c->submit([command](Link& link) {
+        link.WriteCommand(QStringLiteral("s"));
+        link.ReceiveResponse();
+        link.WriteCommand(command);
+        link.ReceiveResponse();
+    });
+    QPointer<SetupFunction> self(this);
+    m_standBy = new StopMoveDialog(host().frameWindow(), [c] {
+        c->submitFirst([](Link& link) {
+            link.WriteCommand(QStringLiteral("X"));
+            link.ReceiveResponse();
+        });
+    });
+    m_standBy->setAttribute(Qt::WA_DeleteOnClose);
+    m_standBy->setCaptionAndText(QStringLiteral("Auto Tuning..."),
+                                 QStringLiteral("Please, stand by while the AutoTune command is being executed. Press "
+                                                "the Stop button at any time to immediately stop the actuator."));
+    connect(m_standBy, &StopMoveDialog::stopRequested, this, [this] { endAutotune(false); });
+    m_standBy->show();
+    m_tuneTimer = new QTimer(this);
+    connect(m_tuneTimer, &QTimer::timeout, this, &SetupFunction::autotuneTick);
+    m_tuneTimer->start(250);
+}
+
+void SetupFunction::autotuneTick()
+{
+    ControllerAccess* c = host().controller();
+    if (!c || !m_tuning)
+        return;
+    struct Look {
+        bool ended = false;
+        bool inPosition = false;
+        QString reply;
+    };
+    auto look = std::make_shared<Look>();
+    QPointer<SetupFunction> self(this);
+    c->submitIfIdle(
+        [look](Link& link) {
+            if (!link.WriteCommand(QStringLiteral("dR")))
+                return;
+            look->reply = link.ReadReply();
+            look->ended = autotuneEnded(look->reply);
+            look->inPosition = look->ended && IsInPosition(link);
+        },
+        [self, look] {
+            if (!self || !self->m_tuning || !look->ended)
+                return;
+            if (look->inPosition) {
+                self->endAutotune(true);
+            } else if (!self->m_tuneWarned) {
+                // Said once: the loop goes on until the end is reported or Stop is pressed.
+                self->m_tuneWarned = true;
+                self->host().prompter().message(
+                    QStringLiteral("Unexpected error while autotuning. Unrecognized response:") + look->reply);
+            }
+        });
+}
+
+void SetupFunction::endAutotune(bool succeeded)
+{
+    if (!m_tuning)
+        return;
+    m_tuning = false;
+    if (m_tuneTimer) {
+        m_tuneTimer->stop();
+        m_tuneTimer->deleteLater();
+    }
+    if (m_standBy && succeeded)
+        m_standBy->finish();
+    ControllerAccess* c = host().controller();
+    QPointer<SetupFunction> self(this);
+    c->submitFor<QList<double>>(
+        [](Link& link) {
+            QList<double> gains;
+            for (QChar letter : {QLatin1Char('P'), QLatin1Char('I'), QLatin1Char('V'), QLatin1Char('t')}) {
+                link.WriteCommand(QStringLiteral("d") + letter);
+                gains << gainFromReply(link.ReadReply(), letter);
+            }
+            return gains;
+        },
+        [self, succeeded](QList<double> gains) {
+            if (!self)
+                return;
+            const SetupField fields[] = {SetupField::KP, SetupField::KI, SetupField::KV, SetupField::KT};
+            for (int i = 0; i < 4 && i < gains.size(); ++i)
+                self->form().setText(fields[i], QString::number(gains[i]));
+            self->host().ShowStatus(succeeded ? QStringLiteral("AutoTunning has been successfully completed")
+                                              : QStringLiteral("AutoTunning has not been finished!"),
+                                    succeeded ? StatusKind::Info : StatusKind::Error);
+            self->host().startStatusPoll();
+            self->host().operationFinished();
+        });
+}
+
+// ---------------------------------------------------------------- demo programs
+
+void SetupFunction::demoPrograms()
+{
+    ControllerAccess* c = host().controller();
+    if (!c)
+        return;
+    if (!c->PortConnected()) {
+        c->reportCommandFailure();
+        return;
+    }
+    QPointer<SetupFunction> self(this);
+    c->isProgramRunning([self, c](bool running) {
+        if (!self || running)
+            return;
+        auto* dialog = new DemoProgramsDialog(self->host().frameWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // While it is open the rest of the tool takes no input.
+        dialog->setWindowModality(Qt::ApplicationModal);
+        QPointer<DemoProgramsDialog> window(dialog);
+        connect(dialog, &DemoProgramsDialog::runRequested, self, [c](int n) { c->runProgram(n, {}); });
+        connect(dialog, &DemoProgramsDialog::stopRequested, self, [c] { c->stopProgram({}); });
+        dialog->show();
+        dialog->setProgress(15);
+        const Settings snapshot = self->m_form->settings();
+        const int after[] = {30, 60, 90};
+        const int stored[] = {45, 75, -1};
+        auto failed = std::make_shared<bool>(false);
+        for (int i = 0; i < 3; ++i) {
+            const int n = 7 + i;
+            QString source;
+            for (const QString& line : demoProgram(snapshot, n))
+                source += line + QLatin1Char('\r');
+            auto ok = std::make_shared<bool>(false);
+            c->submit(
+                [source, n, ok, failed](Link& link) {
+                    if (*failed)
+                        return;
+                    *failed = true;
+                    if (!link.WriteCommand(downloadFrame(source)))
+                        return;
+                    link.clock().sleepMs(500);
+                    link.EmptyInputBuffer();
+                    if (!link.WriteCommand(QStringLiteral("J%1").arg(n)))
+                        return;
+                    *failed = false;
+                    link.ReceiveResponse();
+                    *ok = true;
+                },
+                [window, ok, i, after, stored, self] {
+                    if (!window || !*ok)
+                        return;  // errors end the download quietly; the window stays
+                    window->setProgress(stored[i] > 0 ? stored[i] : after[i]);
+                    if (i == 2) {
+                        window->done();
+                        if (self)
+                            self->host().operationFinished();
+                    }
+                });
+        }
+    });
+}
+
+void SetupFunction::filePrint() { PrintSetup(); }
+
+void SetupFunction::PrintSetup(const QString& pdfFile)
+{
+    ControllerAccess* c = host().controller();
+    if (c && c->PortConnected()) {
+        QPointer<SetupFunction> self(this);
+        c->firmwareVersion([self, pdfFile](std::optional<QString> reply) {
+            if (self)
+                self->printSheet(reply.value_or(QString()), pdfFile);
+        });
+        return;
+    }
+    printSheet(std::nullopt, pdfFile);
+}
+
+void SetupFunction::printSheet(const std::optional<QString>& firmware, const QString& pdfFile)
+{
+    const SetupSheet sheet =
+        setupSheet(*m_form, SetupFileName(), appInfo().AppTitle, firmware, QDateTime::currentDateTime());
+    QPrinter printer(QPrinter::HighResolution);
+    QString target = pdfFile;
+    if (target.isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        target = QDir(folder).filePath(QStringLiteral("Kelvanta setup.pdf"));
+    }
+    if (!target.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+    }
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setDocName(QStringLiteral("Kelvanta setup"));
+    QPainter p;
+    // Errors end the printout quietly, as the Print command asks.
+    if (!p.begin(&printer)) {
+        host().operationFinished();
+        return;
+    }
+    QFont font(QStringLiteral("Fixedsys"));
+    font.setFamilies({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(12);
+    const double lineHeight = QFontMetricsF(font, &printer).height();
+    double y = QFontMetricsF(font, &printer).ascent();
+    for (int i = 0; i < sheet.lines.size(); ++i) {
+        QFont f = font;
+        f.setBold(i == sheet.boldLine);
+        p.setFont(f);
+        p.drawText(QPointF(0, y), sheet.lines[i]);
+        y += lineHeight;
+    }
+    p.end();
+    m_lastPrint = target.isEmpty() ? printer.printerName() : target;
+    host().ShowStatus(QStringLiteral("The setup has been printed") +
+                          (target.isEmpty() ? QString() : QStringLiteral(" to ") + QDir::toNativeSeparators(target)),
+                      StatusKind::Info);
     host().operationFinished();
 }
 

@@ -1,21 +1,94 @@
 #pragma once
-// The Setup work function. Until the Setup window arrives, a placeholder says which settings
-// the tool uses, and settings transfers say where they will be.
+// The Setup work function: the Setup window and its form, setup files (Open, Save, Save As,
+// the default configuration and the settings snapshot), the settings transfer with the
+// controller, the setup printout, the bore choice, and, in service mode, autotune and the
+// demo programs.
 
-#include "ui/placeholder_function.h"
+#include "setup/advanced_dialog.h"
+#include "setup/setup_window.h"
+#include "setup/setupform.h"
+#include "ui/stopmove_dialog.h"
+#include "ui/workfunction.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include <QMdiSubWindow>
 
 namespace kelvanta {
 
-class SetupFunction : public PlaceholderFunction {
+
+
+
+class SetupFunction : public WorkFunctionModule {
     Q_OBJECT
 public:
     explicit SetupFunction(WorkFunctionHost& host, QObject* parent = nullptr);
-    void download() override { transferUnavailable(); }
-    void upload() override { transferUnavailable(); }
+    ~SetupFunction() override;
+
+    WorkFunction id() const override { return WorkFunction::Setup; }
+    void enter() override;
+    void leave() override;
+    void fileOpen() override;
+    void fileSave() override;
+    bool fileSaveAs() override;
+    void filePrint() override;
     void toolsCommand(MenuItem item) override;
+    void download() override;
+    void upload() override;
+    void onlineChanged(bool online) override;
+
+    SetupForm& form();
+    SetupWindow* window() const { return m_view; }
+    QMdiSubWindow* subWindow() const { return m_window; }
+
+    // Writes the current settings as a setup file, saying why when it cannot (the settings
+    // snapshot after a program's Save As, the default configuration).
+    bool saveSetupFile(const QString& path, bool quiet = false);
+    // PrintSetup: the setup sheet on the printer, or into `pdfFile` when one is given (and
+    // always into a PDF when the machine has no printer).
+    void PrintSetup(const QString& pdfFile = QString());
+    // Where the last printout went (a PDF path, or the printer's name).
+    QString lastPrintTarget() const { return m_lastPrint; }
+    // Service mode shows autotune and the demo programs.
+    void setServiceMode(bool on);
+    bool serviceMode() const { return m_service; }
+    // Autotune and the demo programs (the service-mode buttons).
+    void startAutotune() { autotune(); }
+    void downloadDemoPrograms() { demoPrograms(); }
 
 private:
-    void transferUnavailable();
+    void openWindow();
+    void load();
+    void finishLoad(bool connected, bool monitoring);
+    void refresh();
+    void choosePort(int entry);
+    void autoFind();
+    void firmware();
+    void saveDefault();
+    void actuatorSpecs();
+    void advancedSettings();
+    void printSheet(const std::optional<QString>& firmware, const QString& pdfFile);
+    void autotune();
+    void autotuneTick();
+    void endAutotune(bool succeeded);
+    void demoPrograms();
+    void addServiceToggle();
+
+    std::unique_ptr<SetupForm> m_form;
+    QPointer<QMdiSubWindow> m_window;
+    QPointer<SetupWindow> m_view;
+    QPointer<AdvancedSettingsDialog> m_advanced;
+    bool m_monitoring = false;
+    bool m_service = false;
+    QString m_lastPrint;
+    QPointer<QAction> m_serviceAction;
+    QPointer<StopMoveDialog> m_standBy;
+    QPointer<QTimer> m_tuneTimer;
+    bool m_tuneWarned = false;
+    bool m_tuning = false;
 };
 
 }  // namespace kelvanta

@@ -24,13 +24,25 @@ int main(int argc, char** argv)
     QCommandLineOption tourOption(QStringLiteral("tour"),
                                   QStringLiteral("Run a scripted tour offscreen and write pictures into DIR."),
                                   QStringLiteral("DIR"));
-    QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("Show the service functions."));
+    QCommandLineOption editionOption(QStringLiteral("edition"),
+                                     QStringLiteral("Start as the linear (default) or the rotary edition."),
+                                     QStringLiteral("linear|rotary"), QStringLiteral("linear"));
+    QCommandLineOption serviceOption(QStringLiteral("service"),
+                                     QStringLiteral("Service mode: autotune and the demo programs in the Setup window."));
+    parser.addOption(editionOption);
+    parser.addOption(serviceOption);
     parser.addOption(portOption);
     parser.addOption(tourOption);
-    parser.addOption(serviceOption);
     parser.process(app);
 
     kelvanta::BuildOptions options;
+    const QString edition = parser.value(editionOption);
+    if (edition == QLatin1String("rotary")) {
+        options.edition = kelvanta::Edition::Rotary;
+    } else if (edition != QLatin1String("linear")) {
+        std::fprintf(stderr, "kelvanta: unknown edition \"%s\" (linear or rotary)\n", qPrintable(edition));
+        return 2;
+    }
     options.service = parser.isSet(serviceOption);
     kelvanta::appInfo() = kelvanta::makeAppInfo(options);
     // The settings file lives in the user's configuration folder (~/.config/Kelvanta).

@@ -151,8 +151,11 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
 // The work functions, in button order. A new work function is added here.
 void MainWindow::createFunctions()
 {
-    m_functions = {new SetupFunction(*this, this), new ProgrammingFunction(*this, this), new DisplayFunction(*this, this),
+    auto* setup = new SetupFunction(*this, this);
+    m_functions = {setup, new ProgrammingFunction(*this, this), new DisplayFunction(*this, this),
                    new DataFunction(*this, this)};
+    // The settings snapshot after a program's Save As is a setup file.
+    settingsSnapshotWriter = [setup](const QString& path) { setup->saveSetupFile(path); };
 }
 
 ProgrammingFunction& MainWindow::programming() const
@@ -504,11 +507,9 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
         if (m_waiting)
             m_waiting->setStatusText(text);
     };
-    // The bore choice for offline work comes with the Setup window; until then the 1 in.
-    // bore stays and the status bar says so.
+    // No controller answered the start-up scan: the bore choice for offline work.
     m_controller->onAdvancedSettings = [this] {
-        ShowStatus(QStringLiteral("Working offline with the 1 in. bore. Tools, Controller Port... connects later."),
-                   StatusKind::Tip);
+        function(WorkFunction::Setup).toolsCommand(MenuItem::AdvancedSettings);
     };
     m_controller->onOnline = [this](bool online) {
         SetOnlineStatus(online ? 1 : 0);

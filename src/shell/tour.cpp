@@ -17,6 +17,9 @@
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
 #include "program/programming_function.h"
+#include "setup/inifile.h"
+#include "setup/setup_function.h"
+#include "setup/setup_window.h"
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
@@ -443,6 +446,49 @@ void Tour::start(std::function<void(int)> finished)
     add(QString(), [this, &w] {
         check(QFileInfo(QDir(m_out).filePath(QStringLiteral("listing.pdf"))).size() > 0, "the listing was printed");
         w.terminalWindow();
+    });
+    // ---- Actuator setup: units, a setup file, the settings to the controller and back, the
+    // setup sheet.
+    add(QStringLiteral("setup-window"), [&w] { w.btnFunction_Click(1); }, idle, 800);
+    add(QStringLiteral("setup-metric"), [this, &w] {
+        auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
+        if (setup.window())
+            setup.window()->button(QStringLiteral("&Metric"))->click();
+        check(settings().DistanceUnit.name == QLatin1String("mm"), "the Setup window shows millimetres");
+    });
+    add(QStringLiteral("setup-saved"), [this, &w] {
+        const QString file = QDir(m_out).filePath(QStringLiteral("tour.stp"));
+        QFile::remove(file);
+        w.saveDialog = [file](const QString&, const QString&, const QString&) { return file; };
+        w.fileSaveAs();
+        w.saveDialog = {};
+        check(ReadIniValue(QStringLiteral("Setup"), QStringLiteral("Distance Unit2"), file) == QLatin1String("mm"),
+              "the setup file holds the millimetres");
+    });
+    expect(QStringLiteral("setup-eeprom-question"), [](QWidget* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d))
+            clickButtonWithText(box, QStringLiteral("Yes"));
+    });
+    add(QStringLiteral("setup-downloaded"), [this, &w] {
+        m_busyOp = true;
+        w.download();
+    }, idle, 800);
+    add(QStringLiteral("setup-uploaded"), [this, &w] {
+        check(w.statusStrip()->messageText().contains(QLatin1String("downloaded")), "the settings were downloaded");
+        m_busyOp = true;
+        w.upload();
+    }, idle, 800);
+    add(QString(), [this, &w] {
+        check(w.statusStrip()->messageText() == QLatin1String("Settings have been uploaded successfully from the controller."),
+              "the settings came back from the controller");
+        auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
+        const QString pdf = QDir(m_out).filePath(QStringLiteral("setup.pdf"));
+        QFile::remove(pdf);
+        setup.PrintSetup(pdf);
+    }, idle, 600);
+    add(QStringLiteral("setup-printed"), [this, &w] {
+        check(QFileInfo(QDir(m_out).filePath(QStringLiteral("setup.pdf"))).size() > 0, "the setup sheet was printed");
+        w.btnFunction_Click(2);
     });
     // ---- Display & Diagnostics: live monitoring, a jog, a move with the strip chart, and a
     // fault with its history.

@@ -1,0 +1,330 @@
+#include "cli/settingscommands.h"
+
+#include "cli/cliprompter.h"
+#include "link/link.h"
+#include "link/programtransfer.h"
+#include "setup/appinfo.h"
+#include "setup/inifile.h"
+#include "setup/settingstransfer.h"
+#include "setup/setupfile.h"
+#include "sim/simulatedport.h"
+
+#include <QFileInfo>
+#include <memory>
+#include <optional>
+
+namespace kelvanta::cli {
+
+namespace {
+
+constexpr int ExitRefused = 1;
+
+struct SettingsOptions {
+    QString action;
+    QString file;
+    QString port;
+    QString output;
+    Edition edition = Edition::Linear;
+    int bore = -1;  // -1: the controller's own (download) or the first (show)
+    bool eeprom = false;
+    bool help = false;
+};
+
+int usage(const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli settings: %1\nTry 'kelvanta-cli settings --help'.\n").arg(error));
+    return ExitFailure;
+}
+
+int refused(const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli settings: %1\n").arg(error));
+    return ExitRefused;
+}
+
+std::optional<SettingsOptions> parse(const QStringList& args, QString& error)
+{
+    SettingsOptions o;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString arg = args[i];
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QLatin1String("--")))
+            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+                value = arg.mid(eq + 1);
+                arg = arg.left(eq);
+                hasValue = true;
+            }
+        const bool valued = arg == QLatin1String("--port") || arg == QLatin1String("-o") ||
+                            arg == QLatin1String("--output") || arg == QLatin1String("--edition") ||
+                            arg == QLatin1String("--bore");
+        if (valued) {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("option %1 needs a value").arg(arg);
+                    return std::nullopt;
+                }
+                value = args[++i];
+            }
+            if (arg == QLatin1String("--port")) {
+                o.port = value;
+            } else if (arg == QLatin1String("--edition")) {
+                if (value == QLatin1String("linear"))
+                    o.edition = Edition::Linear;
+                else if (value == QLatin1String("rotary"))
+                    o.edition = Edition::Rotary;
+                else {
+                    error = QStringLiteral("unknown edition %1 (linear or rotary)").arg(value);
+                    return std::nullopt;
+                }
+            } else if (arg == QLatin1String("--bore")) {
+                bool ok = false;
+                o.bore = value.toInt(&ok);
+                if (!ok || o.bore < 0) {
+                    error = QStringLiteral("bad bore %1").arg(value);
+                    return std::nullopt;
+                }
+            } else {
+                o.output = value;
+            }
+            continue;
+        }
+        if (hasValue) {
+            error = QStringLiteral("option %1 takes no value").arg(arg);
+            return std::nullopt;
+        }
+        if (arg == QLatin1String("--eeprom"))
+            o.eeprom = true;
+        else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            o.help = true;
+        else if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return std::nullopt;
+        } else
+            positional << arg;
+    }
+    if (o.help)
+        return o;
+    if (positional.isEmpty()) {
+        error = QStringLiteral("say what to do: show, download or upload");
+        return std::nullopt;
+    }
+    o.action = positional.takeFirst();
+    if (positional.size() > 1) {
+        error = QStringLiteral("unexpected argument %1").arg(positional[1]);
+        return std::nullopt;
+    }
+    if (!positional.isEmpty())
+        o.file = positional.first();
+    const int bores = o.edition == Edition::Rotary ? 5 : 2;
+    if (o.bore >= bores) {
+        error = QStringLiteral("bad bore %1").arg(o.bore);
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The settings and form of a fresh Setup window: the bore, inches (degrees) and seconds.
+struct FormSession {
+    FormSession(const SettingsOptions& o, Prompter& p) : form(settings, p)
+    {
+        prepareStartSettings(settings, o.edition);
+        if (o.bore > 0) {
+            settings.BoreIndex = static_cast<qint16>(o.bore);
+            form.selectBore(QString());
+        }
+        form.Loading = true;
+        form.chooseBritish();  // while loading this also chooses seconds
+        form.Loading = false;
+        form.showAllFromSettings();
+    }
+    Settings settings;
+    SetupForm form;
+};
+
+// The file's settings through the field rules. Gives the exit code to stop with, if any.
+std::optional<int> readFile(const QString& file, FormSession& session, const Streams& io)
+{
+    if (!QFileInfo(file).isFile())
+        return usage(QStringLiteral("there is no setup file %1").arg(file), io);
+    // The port the file names is shown as the file holds it.
+    IniDocument doc;
+    QString why;
+    if (!doc.load(file, &why))
+        return refused(QStringLiteral("cannot read %1: %2").arg(file, why), io);
+    const QString port = doc.value(QStringLiteral("Setup"), QStringLiteral("COM Port"));
+    session.form.setPortLabels(port.isEmpty() || port == QLatin1String("Unknown")
+                                   ? QStringList{QStringLiteral("Unknown")}
+                                   : QStringList{QStringLiteral("Unknown"), port},
+                               0);
+    const SetupLoad load = GetSetupSettings(session.form, file, QString());
+    if (!load.valid)
+        return refused(QStringLiteral("%1 is not a setup file of this program").arg(file), io);
+    session.form.ShowSettings();
+    return std::nullopt;
+}
+
+struct LinkSession {
+    explicit LinkSession(Prompter& p) : prompter(p)
+    {
+        ports.setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(clock); });
+    }
+    SystemClock clock;
+    Prompter& prompter;
+    PortList ports;
+    std::unique_ptr<Link> link;
+};
+
+std::optional<int> connect(const SettingsOptions& o, LinkSession& s, const Streams& io)
+{
+    if (o.port.isEmpty())
+        return usage(QStringLiteral("--port PORT is required (a device path, or sim)"), io);
+    int entry = 0;
+    if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
+        entry = s.ports.addSimulated();
+    } else {
+        if (!QFileInfo::exists(o.port))
+            return usage(QStringLiteral("there is no device %1").arg(o.port), io);
+        entry = s.ports.addDevice(o.port);
+    }
+    s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
+    s.link->ComPort = entry;
+    if (!s.link->CheckLink())
+        return refused(QStringLiteral("the controller did not answer the link check on %1").arg(o.port), io);
+    return std::nullopt;
+}
+
+// A prompter that answers the EEPROM question as --eeprom says and keeps the status texts.
+class SettingsPrompter : public CliPrompter {
+public:
+    SettingsPrompter(QIODevice& err, bool yes) : CliPrompter(err, yes) {}
+    void status(const QString& text, StatusKind kind) override
+    {
+        statuses << text;
+        CliPrompter::status(text, kind);
+    }
+    QStringList statuses;
+};
+
+int show(const SettingsOptions& o, const Streams& io)
+{
+    if (o.file.isEmpty())
+        return usage(QStringLiteral("show needs a setup file"), io);
+    CliPrompter prompter(io.err, false);
+    FormSession session(o, prompter);
+    if (const auto stop = readFile(o.file, session, io))
+        return *stop;
+    io.print(settingsListing(session.form).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return ExitOk;
+}
+
+int download(const SettingsOptions& o, const Streams& io)
+{
+    if (o.file.isEmpty())
+        return usage(QStringLiteral("download needs a setup file"), io);
+    SettingsPrompter prompter(io.err, o.eeprom);
+    LinkSession link(prompter);
+    if (const auto stop = connect(o, link, io))
+        return *stop;
+    SettingsOptions withBore = o;
+    if (o.bore < 0) {
+        // The actuator's own bore, so that distances become the right counts.
+        if (!link.link->WriteCommand(QStringLiteral("db")))
+            return refused(link.link->CommErrorText, io);
+        const QString reply = link.link->ReadReply();
+        withBore.bore = qBound(0, int(reply.mid(3).toInt()), o.edition == Edition::Rotary ? 4 : 1);
+    }
+    FormSession session(withBore, prompter);
+    if (const auto stop = readFile(o.file, session, io))
+        return *stop;
+    StopProgram(*link.link);
+    if (!DownloadSettings(*link.link, session.settings))
+        return refused(link.link->CommErrorText.isEmpty() ? QStringLiteral("the download stopped")
+                                                          : link.link->CommErrorText,
+                       io);
+    io.print(prompter.statuses.isEmpty() ? QStringLiteral("Settings have been downloaded.\n")
+                                         : prompter.statuses.last() + QLatin1Char('\n'));
+    return ExitOk;
+}
+
+int upload(const SettingsOptions& o, const Streams& io)
+{
+    if (o.output.isEmpty())
+        return usage(QStringLiteral("upload needs -o FILE"), io);
+    if (!o.file.isEmpty())
+        return usage(QStringLiteral("unexpected argument %1").arg(o.file), io);
+    SettingsPrompter prompter(io.err, false);
+    LinkSession link(prompter);
+    if (const auto stop = connect(o, link, io))
+        return *stop;
+    FormSession session(o, prompter);
+    session.form.Loading = true;
+    const SettingsReplies replies = readSettingsReplies(*link.link);
+    if (!replies.ok)
+        return refused(link.link->CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link->CommErrorText,
+                       io);
+    if (applySettingsReplies(session.form, replies, QString()) == BoreSelectResult::RotaryIniFile)
+        return refused(QStringLiteral("the controller holds the settings of a rotary actuator (use --edition rotary)"),
+                       io);
+    session.form.Loading = false;
+    session.form.ShowSettings();
+    for (int j = 0; j < 7; ++j)
+        session.settings.InputNames[j] = QStringLiteral("Input %1").arg(j + 1);
+    for (int j = 0; j < 4; ++j)
+        session.settings.OutputNames[j] = QStringLiteral("Output %1").arg(j + 1);
+    // The port as the Setup window would name it.
+    session.form.setPortLabels({QStringLiteral("Unknown"), link.ports.labels().value(link.link->ComPort)}, 1);
+    QString why;
+    if (!SaveSetupSettings(session.form, o.output, &why))
+        return refused(QStringLiteral("cannot write %1: %2").arg(o.output, why), io);
+    io.print(QStringLiteral("Settings have been uploaded into %1.\n").arg(o.output));
+    return ExitOk;
+}
+
+}  // namespace
+
+QString settingsHelp()
+{
+    return QStringLiteral(
+        "Usage: kelvanta-cli settings show FILE.stp\n"
+        "       kelvanta-cli settings download --port PORT FILE.stp [--eeprom]\n"
+        "       kelvanta-cli settings upload --port PORT -o FILE.stp\n\n"
+        "The actuator settings of a setup file, and their transfer to and from a controller.\n"
+        "  show      prints the settings the file holds after the Setup window's field rules, one per\n"
+        "            line as \"Name = value unit\" in the file's own units, then the input and output names\n"
+        "  download  sends the file's settings to the controller (kept over a power cycle only with\n"
+        "            --eeprom)\n"
+        "  upload    reads the controller's settings and writes them as a setup file; a failed upload\n"
+        "            leaves an existing file untouched\n\n"
+        "Options:\n"
+        "  --port PORT              the controller's port: a device path, or sim\n"
+        "  -o FILE                  the setup file to write (upload)\n"
+        "  --eeprom                 also save the settings in the controller's EEPROM (download)\n"
+        "  --bore N                 the bore the file's distances are meant for: 0 (1 in.) or 1 (1.5 in.);\n"
+        "                           rotary 0 to 4. Download uses the controller's own bore when not given\n"
+        "  --edition linear|rotary  the edition (default linear)\n"
+        "  --help                   this help\n\n"
+        "Exit codes: 0 done, 1 the controller refused or did not answer, 2 usage.\n");
+}
+
+int settingsCommand(const QStringList& args, const Streams& io)
+{
+    QString error;
+    const auto o = parse(args, error);
+    if (!o)
+        return usage(error, io);
+    if (o->help) {
+        io.print(settingsHelp());
+        return ExitOk;
+    }
+    if (o->action == QLatin1String("show"))
+        return show(*o, io);
+    if (o->action == QLatin1String("download"))
+        return download(*o, io);
+    if (o->action == QLatin1String("upload"))
+        return upload(*o, io);
+    return usage(QStringLiteral("unknown action %1 (show, download or upload)").arg(o->action), io);
+}
+
+}  // namespace kelvanta::cli

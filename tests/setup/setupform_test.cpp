@@ -1,0 +1,175 @@
+// The Setup form's field rules, unit choices and ShowSettings.
+#include "link/encodings.h"
+#include "link/prompter.h"
+#include "setup/appinfo.h"
+#include "setup/setupform.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+
+namespace {
+class Form : public ::testing::Test {
+protected:
+    Form()
+    {
+        prepareStartSettings(s, Edition::Linear);
+        form.chooseBritish();
+    }
+    Settings s;
+    ScriptedPrompter prompter;
+    SetupForm form{s, prompter};
+};
+}  // namespace
+
+TEST_F(Form, UnitsChangeTheTextsButNeverTheSettings)
+{
+    form.setText(SetupField::Speed, "10");
+    form.setText(SetupField::Stroke, "10");
+    EXPECT_FLOAT_EQ(s.DefaultSpeed, 10);
+    form.chooseMetric();
+    EXPECT_EQ(s.SpeedUnit.name, "mm/sec");
+    EXPECT_EQ(form.text(SetupField::Speed), "254.0");
+    EXPECT_EQ(form.text(SetupField::Stroke), "254.0");
+    form.chooseBritish();
+    EXPECT_EQ(s.DefaultSpeed, 10.0f);
+    EXPECT_EQ(s.StrokeLength, 10.0);
+    EXPECT_NEAR(s.distanceToCounts(s.StrokeLength), 6935.09, 0.01);
+}
+
+TEST_F(Form, ZeroValuesShowTheirOwnTexts)
+{
+    form.ShowSettings();
+    EXPECT_EQ(form.text(SetupField::Band), "0.01");
+    EXPECT_EQ(form.text(SetupField::Monitor), "0.0");
+    EXPECT_EQ(form.text(SetupField::Speed), "0");
+}
+
+TEST_F(Form, BandRule)
+{
+    form.setText(SetupField::Band, "0.05");
+    EXPECT_FLOAT_EQ(s.InPositionBand, 0.05f);
+    form.setText(SetupField::Band, "0.005");
+    EXPECT_TRUE(form.red(SetupField::Band));
+    EXPECT_FLOAT_EQ(s.InPositionBand, 0.05f);
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses.last().text, "The minimum value for Position Repeatability is 0.010 in");
+    form.setText(SetupField::Band, "0.004");  // still red: not said again
+    EXPECT_EQ(prompter.statuses.size(), 1);
+    form.setText(SetupField::Band, "6");
+    EXPECT_FALSE(form.red(SetupField::Band));
+    EXPECT_EQ(form.text(SetupField::Band), "0.1");
+    EXPECT_FLOAT_EQ(s.InPositionBand, 0.1f);
+
+    form.chooseMetric();
+    form.setText(SetupField::Band, "0.1");
+    EXPECT_EQ(prompter.statuses.last().text, "The minimum value for Position Repeatability is 0.254 mm");
+}
+
+TEST_F(Form, StrokeRaisesTheBandToItsLowerBound)
+{
+    form.setText(SetupField::Band, "0.02");
+    form.setText(SetupField::Stroke, "200");
+    EXPECT_NEAR(form.bandMinimum(), 0.026239, 1e-9);
+    EXPECT_NEAR(s.InPositionBand, 0.026239, 1e-6);
+    EXPECT_FALSE(form.red(SetupField::Band));
+}
+
+TEST_F(Form, HoldingTorqueRule)
+{
+    struct Case {
+        const char* text;
+        float stored;
+        bool red;
+    } cases[] = {{"50", 54, false}, {"33", 36, false}, {"100", 108, false}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(form.setText(SetupField::Torque, c.text));
+        EXPECT_EQ(s.HoldingTorque, c.stored) << c.text;
+        EXPECT_EQ(form.red(SetupField::Torque), c.red) << c.text;
+    }
+    // Outside the field's range (5 to 100): held to it, and the caller told.
+    EXPECT_FALSE(form.setText(SetupField::Torque, "150"));
+    EXPECT_EQ(s.HoldingTorque, 108);
+    form.finishEditing(SetupField::Torque);
+    EXPECT_EQ(form.text(SetupField::Torque), "100");
+}
+
+TEST_F(Form, SpeedMessagesAreNotRepeatedWhileRedAndNotShownWhileLoading)
+{
+    // The rotary edition's degrees reach the controller's limit inside the field's range.
+    Settings r;
+    prepareStartSettings(r, Edition::Rotary);
+    SetupForm rf(r, prompter);
+    rf.chooseList(SetupList::Speed, 0);  // deg/sec
+    rf.setText(SetupField::MaxSpeed, "2000");
+    EXPECT_TRUE(rf.red(SetupField::MaxSpeed));
+    EXPECT_FLOAT_EQ(r.MaxSpeed, 1137.78f);
+    rf.setText(SetupField::MaxSpeed, "2001");
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, "Maximum speed cannot be greater than 1138 deg/sec");
+    rf.setText(SetupField::MaxSpeed, "100");
+    EXPECT_FALSE(rf.red(SetupField::MaxSpeed));
+    EXPECT_FLOAT_EQ(r.MaxSpeed, 100);
+
+    rf.Loading = true;
+    rf.setText(SetupField::MaxSpeed, "2000");
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_FALSE(rf.red(SetupField::MaxSpeed));
+}
+
+TEST_F(Form, SpeedAboveTheControllersLimitIsClampedWithOneMessage)
+{
+    // The 1.5 in. bore in mm/sec: 100 counts-to-base... a speed of 2540 mm/sec passes, so
+    // use a small per-count distance to reach the limit: the rotary edition's degrees.
+    Settings r;
+    prepareStartSettings(r, Edition::Rotary);
+    SetupForm rf(r, prompter);
+    rf.chooseList(SetupList::Speed, 0);  // deg/sec
+    rf.setText(SetupField::Speed, "2000");
+    EXPECT_TRUE(rf.red(SetupField::Speed));
+    EXPECT_FLOAT_EQ(r.DefaultSpeed, float(100 / r.DistancePerCount));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, "Speed cannot be greater than 1138 deg/sec");
+    rf.setText(SetupField::Speed, "2100");
+    EXPECT_EQ(prompter.messages.size(), 1);
+    rf.setText(SetupField::Speed, "500");
+    EXPECT_FALSE(rf.red(SetupField::Speed));
+    EXPECT_FLOAT_EQ(r.DefaultSpeed, 500);
+}
+
+TEST_F(Form, OtherFieldRules)
+{
+    form.setText(SetupField::KI, "60");
+    EXPECT_EQ(form.text(SetupField::KI), "2");
+    EXPECT_EQ(s.GainKI, 2);
+    form.setText(SetupField::Forward, "1.234");
+    EXPECT_FLOAT_EQ(s.ForwardLimit, 1.23f);
+    form.setText(SetupField::Reverse, "abc");
+    EXPECT_EQ(s.ReverseLimit, 0);
+    form.chooseList(SetupList::Time, 1);  // sec
+    form.setText(SetupField::Decel, "0.1234");
+    EXPECT_FLOAT_EQ(s.DefaultDecelTime, 123.4f);
+    form.finishEditing(SetupField::Forward);
+    EXPECT_EQ(form.text(SetupField::Forward), "1.23");
+}
+
+TEST_F(Form, MetricChoosesMmPerSecondEvenAfterMmPerMinute)
+{
+    form.chooseList(SetupList::Speed, 7);
+    EXPECT_EQ(s.SpeedUnit.name, "mm/min");
+    form.chooseMetric();
+    EXPECT_EQ(s.SpeedUnit.name, "mm/sec");
+    EXPECT_EQ(form.listText(SetupList::Speed), "mm/sec");
+}
+
+TEST_F(Form, BoreChangeReselectsTheDistanceUnit)
+{
+    form.chooseMetric();
+    form.chooseList(SetupList::Speed, 7);
+    s.BoreIndex = 1;
+    EXPECT_EQ(form.selectBore("Kelvan.ini"), BoreSelectResult::UnitsReset);
+    EXPECT_NEAR(s.DistancePerCount, 0.001922077960, 1e-10);
+    EXPECT_EQ(s.SpeedUnit.name, "mm/sec");
+    EXPECT_EQ(form.selectBore("Kelvan.ini"), BoreSelectResult::Applied);
+}
