@@ -554,7 +554,7 @@ void Tour::start(std::function<void(int)> finished)
         add(QStringLiteral("daq"), [daq, &w] {
             w.btnFunction_Click(4);
             if (DaqWindow* v = daq->window()) {
-                v->positionField()->setText(QStringLiteral("3"));
+                v->positionField()->setText(QStringLiteral("1"));  // the Display steps left the carrier at 3 in.
                 v->speedField()->setText(QStringLiteral("10"));
                 v->setRateExponent(3);
             }
