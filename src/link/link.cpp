@@ -57,8 +57,11 @@ bool Link::OpenPort(int entry)
     if (m_openEntry == entry && p->isOpen())
         return true;
     ClosePort();
-    if (!p->open())
+    if (!p->open()) {
+        OpenErrorText = p->errorText();
         return false;
+    }
+    OpenErrorText.clear();
     m_openEntry = entry;
     return true;
 }

@@ -77,6 +77,9 @@ public:
 
     // ---- Exchanges -----------------------------------------------------------------------
     bool OpenPort(int entry);
+    // Why the last OpenPort failed (permission, in use, no such device), for messages; empty
+    // after a port opened.
+    QString OpenErrorText;
     void ClosePort();
     // Writes the text and a carriage return. Refused while LinkHalted. A long text (a program)
     // goes out in pieces, with the progress hook following it.

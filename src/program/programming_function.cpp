@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <exception>
 
@@ -35,6 +36,29 @@ const QList<MenuItem>& programItems()
                                           MenuItem::Insert, MenuItem::Delete, MenuItem::CheckSyntax, MenuItem::ViewSource,
                                           MenuItem::Download};
     return items;
+}
+
+// A listing with nothing but its end line: the location holds no program.
+bool listingIsEmpty(const QString& listing)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    for (QString line : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        while (line.startsWith(QLatin1Char('>')))
+            line = line.mid(1).trimmed();
+        if (!line.isEmpty() && line.compare(QLatin1String("EN"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+QString emptyLocationText(int location)
+{
+    if (location == 20)
+        return QStringLiteral("The controller's RAM holds no program.");
+    if (location >= 10 && location <= 12)
+        return QStringLiteral("Demo program location %1 holds no program.").arg(location - 10);
+    return QStringLiteral("Program location %1 holds no program.").arg(location);
 }
 
 }  // namespace
@@ -72,7 +96,7 @@ void ProgrammingFunction::enter()
             w->doc().Saved = saved;
         }
     }
-    if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty())
+    if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty() && m_errorLog->isVisibleTo(m_errorLogSub))
         m_errorLogSub->show();
     if (m_lastProgramWindow && subWindowOf(m_lastProgramWindow))
         activate(subWindowOf(m_lastProgramWindow));
@@ -270,7 +294,11 @@ void ProgrammingFunction::paletteClick(const QString& tag)
                 return;
         }
         ProgramWindow* w = ActiveProgramWindow();
+        // Hiding the palette moves the focus; the program being edited stays in front.
+        QPointer<QMdiSubWindow> target(subWindowOf(w));
         showCommandPalette(false);
+        if (target)
+            activate(target);
         w->doc().CurrentLine.command.clear();
         if (tag == QLatin1String("EndSub")) {
             w->doc().UpdateCurLine({.command = QStringLiteral("RE"), .Data = 54});
@@ -293,6 +321,8 @@ void ProgrammingFunction::paletteClick(const QString& tag)
                 showCommandPalette(true);
             }
         }
+        if (target && host().mdiArea()->currentSubWindow() != target)
+            activate(target);
     } catch (const std::exception& e) {
         prompter().message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
                            Icon::Exclamation);
@@ -319,11 +349,28 @@ ProgramWindow* ProgrammingFunction::openProgramFile(const QString& path)
     if (!w)
         return nullptr;
     w->doc().FileName = QFileInfo(path).absoluteFilePath();
-    if (programServices().open) {
-        programServices().open(w->doc(), prompter());
-        w->setCaption(w->doc().FileName);
+    if (programServices().open && !programServices().open(w->doc(), prompter())) {
+        // The reason has been given; no window is left behind for a file that was not read.
+        discardProgramWindow(w);
+        return nullptr;
     }
+    w->setCaption(w->doc().FileName);
     return w;
+}
+
+void ProgrammingFunction::discardProgramWindow(ProgramWindow* w)
+{
+    const bool newest = w->Index() == m_windowCount;
+    w->doc().Saved = true;
+    if (QMdiSubWindow* s = subWindowOf(w)) {
+        s->close();
+        delete s;  // at once, so that nothing acts on it meanwhile
+    }
+    // The number goes back to the next window when nothing came after this one.
+    if (newest)
+        --m_windowCount;
+    m_lastCurrent = host().mdiArea()->currentSubWindow();
+    setProgramItemsEnabled(CheckIfPrgFrm());
 }
 
 void ProgrammingFunction::fileSave()
@@ -479,6 +526,8 @@ void ProgrammingFunction::checkSyntax()
     }
     m_errorLog->setTitle(QStringLiteral("Error log for Program #%1").arg(w->Index()));
     m_errorLog->clear();
+    // Closing the log with its title-bar button hid the log inside its frame too.
+    m_errorLog->show();
     try {
         QStringList log;
         if (programServices().checkSyntax)
@@ -527,8 +576,7 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
         return;
     }
     if (!c || !c->PortConnected()) {
-        if (c)
-            c->reportCommandFailure();
+        reportOffline();
         finish(false);
         return;
     }
@@ -554,8 +602,10 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
                         return;
                     }
                     host().showTransfer(QStringLiteral("Downloading program..."));
-                    c->downloadProgram(source, location, [this, finished, &downloaded](bool sent) {
+                    c->downloadProgram(source, location, [this, finished, &downloaded, location](bool sent) {
                         downloaded = sent;
+                        if (sent)
+                            RunProgramIndex = location;
                         host().endTransfer();
                         finished();
                     });
@@ -571,7 +621,10 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
             finish(downloaded);
         };
         if (running)
-            c->sendCommand(QStringLiteral("x"), [next](bool) { next(); });
+            c->sendCommand(QStringLiteral("x"), [this, next](bool) {
+                setRunState(false);
+                next();
+            });
         else
             next();
     });
@@ -582,8 +635,7 @@ void ProgrammingFunction::upload()
     ControllerAccess* c = host().controller();
     host().stopStatusPoll();
     if (!c || !c->PortConnected()) {
-        if (c)
-            c->reportCommandFailure();
+        reportOffline();
         host().startStatusPoll();
         host().operationFinished();
         return;
@@ -593,9 +645,14 @@ void ProgrammingFunction::upload()
         dialog.transfer = [this, c](int location, std::function<void()> finished) {
             host().showTransfer(QStringLiteral("Uploading program..."));
             // A failed upload has been reported by the transfer itself.
-            c->uploadProgram(location, [this, finished](bool ok, const QString& listing, const QString& title) {
+            c->uploadProgram(location, [this, finished, location](bool ok, const QString& listing,
+                                                                  const QString& title) {
                 host().endTransfer();
-                if (ok) {
+                if (ok && listingIsEmpty(listing)) {
+                    const QString text = emptyLocationText(location);
+                    host().ShowStatus(text, StatusKind::Info);
+                    prompter().message(text, Icon::Information, Buttons::OK, QStringLiteral("Upload"));
+                } else if (ok) {
                     if (ProgramWindow* w = NewProgramWindow()) {
                         w->InitializeGrid();
                         if (programServices().load)
@@ -619,7 +676,7 @@ void ProgrammingFunction::upload()
 void ProgrammingFunction::run()
 {
     auto choose = [this] {
-        PrgNumDialog dialog(PrgNumDialog::Run, LastProgramIndex, host().frameWindow());
+        PrgNumDialog dialog(PrgNumDialog::Run, RunProgramIndex, host().frameWindow());
         host().execDialog(dialog);
         LastProgramIndex = dialog.LastProgramIndex();
         ProgramIndex = dialog.ProgramIndex();
@@ -646,17 +703,50 @@ void ProgrammingFunction::run()
 void ProgrammingFunction::runStep(int location)
 {
     ControllerAccess* c = host().controller();
-    if (location == -1 || !c || !c->PortConnected()) {
+    if (location == -1) {
         host().operationFinished();
         return;
     }
-    c->runProgram(location, [this] {
-        host().menuStates()[MenuItem::Run].enabled = false;
-        host().menuStates()[MenuItem::Stop].enabled = true;
-        host().applyMenuStates();
-        host().setRunText(QStringLiteral("Executing "));
+    if (!c || !c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
+    RunProgramIndex = location;
+    c->runProgram(location, [this, location](bool ok) {
+        if (ok) {
+            setRunState(true);
+            host().ShowStatus(location == 20 ? QStringLiteral("The program in the controller's RAM is running.")
+                                             : QStringLiteral("Program %1 is running.").arg(location),
+                              StatusKind::Info);
+        } else {
+            host().ShowStatus(QStringLiteral("The program could not be started."), StatusKind::Error);
+        }
         host().operationFinished();
     });
+}
+
+void ProgrammingFunction::setRunState(bool running)
+{
+    MenuStates& states = host().menuStates();
+    states[MenuItem::Run].enabled = !running;
+    states[MenuItem::Stop].enabled = running;
+    host().applyMenuStates();
+    host().setRunText(running ? QStringLiteral("Executing ") : QStringLiteral("Halted "));
+}
+
+void ProgrammingFunction::reportOffline()
+{
+    ControllerAccess* c = host().controller();
+    if (host().workingOffline()) {
+        prompter().message(QStringLiteral("Kelvanta is working offline. Untick Tools, Work Offline to connect to "
+                                          "the controller again."),
+                           Icon::Information, Buttons::OK, QStringLiteral("Working offline"));
+    } else if (c) {
+        c->reportCommandFailure();
+    } else {
+        prompter().message(QStringLiteral("No controller is connected."), Icon::Exclamation);
+    }
 }
 
 void ProgrammingFunction::stop()
@@ -668,9 +758,18 @@ void ProgrammingFunction::stop()
         prompter().message(failed, Icon::Critical);
         return;
     }
+    if (!c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
     c->stopProgram([this, failed](bool ok) {
-        if (!ok)
+        if (ok) {
+            setRunState(false);
+            host().ShowStatus(QStringLiteral("The program has been stopped."), StatusKind::Info);
+        } else {
             prompter().message(failed, Icon::Critical);
+        }
         host().operationFinished();
     });
 }

@@ -70,6 +70,8 @@ public:
     // The location last chosen in the location window, and the one a transfer used.
     int ProgramIndex = 0;
     int LastProgramIndex = 0;
+    // The location last downloaded to or run: what the Run window offers first.
+    int RunProgramIndex = 0;
 
     // ProgramWindowHost
     Prompter& prompter() override { return host().prompter(); }
@@ -84,6 +86,12 @@ private:
     void activate(QMdiSubWindow* window);
     void setProgramItemsEnabled(bool enabled);
     void runStep(int location);
+    // Run enabled and Stop disabled, or the other way round, with the run state beside them.
+    void setRunState(bool running);
+    // Why a controller command cannot go out: working offline, or no controller connected.
+    void reportOffline();
+    // Closes a window that never held a program (a failed open or upload) without a question.
+    void discardProgramWindow(ProgramWindow* w);
 
     CommandPaletteWidget* m_palette = nullptr;
     QDockWidget* m_paletteDock = nullptr;

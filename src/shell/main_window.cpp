@@ -11,6 +11,7 @@
 #include "setup/setup_function.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
+#include "ui/help_window.h"
 #include "ui/icons.h"
 #include "ui/waiting_dialog.h"
 
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -223,37 +225,38 @@ void MainWindow::createActions()
         QList<QKeySequence> keys;
         QString icon;
     };
+    // Ctrl+X cuts lines, as everywhere else; the tool ends with Ctrl+Q only.
     const QList<Def> defs = {
-        {MenuItem::New, QStringLiteral("New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, QStringLiteral("new")},
-        {MenuItem::Open, QStringLiteral("Open"), {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("open")},
-        {MenuItem::Save, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, QStringLiteral("save")},
-        {MenuItem::SaveAs, QStringLiteral("Save As"), {}, {}},
-        {MenuItem::Print, QStringLiteral("Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
-        {MenuItem::PrintSetup, QStringLiteral("Print Setup"), {}, {}},
-        {MenuItem::Exit, QStringLiteral("Exit"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
-        {MenuItem::Undo, QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, {}},
-        {MenuItem::EditLine, QStringLiteral("Edit Line"), {}, {}},
-        {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
+        {MenuItem::New, QStringLiteral("&New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, QStringLiteral("new")},
+        {MenuItem::Open, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("open")},
+        {MenuItem::Save, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, QStringLiteral("save")},
+        {MenuItem::SaveAs, QStringLiteral("Save &As..."), {}, {}},
+        {MenuItem::Print, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
+        {MenuItem::PrintSetup, QStringLiteral("Print Set&up..."), {}, {}},
+        {MenuItem::Exit, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
+        {MenuItem::Undo, QStringLiteral("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, {}},
+        {MenuItem::EditLine, QStringLiteral("&Edit Line"), {}, {}},
+        {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
         {MenuItem::Copy, QStringLiteral("&Copy Lines"), {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)}, QStringLiteral("copy")},
         {MenuItem::Paste, QStringLiteral("&Paste Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}, QStringLiteral("paste")},
         {MenuItem::Clear, QStringLiteral("Cle&ar Lines"), {}, QStringLiteral("clear")},
-        {MenuItem::Insert, QStringLiteral("Insert Line"), {}, QStringLiteral("insert")},
-        {MenuItem::Delete, QStringLiteral("Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
-        {MenuItem::ToolsSetup, QStringLiteral("Setup"), {}, {}},
-        {MenuItem::ToolsProgramming, QStringLiteral("Programming"), {}, {}},
-        {MenuItem::ToolsDisplay, QStringLiteral("Display && Diagnostics"), {}, {}},
-        {MenuItem::ToolsData, QStringLiteral("Data Acquisition"), {}, {}},
-        {MenuItem::Download, QStringLiteral("Download"), {}, QStringLiteral("download")},
-        {MenuItem::Upload, QStringLiteral("Upload"), {}, QStringLiteral("upload")},
-        {MenuItem::Run, QStringLiteral("Run"), {}, QStringLiteral("run")},
-        {MenuItem::Stop, QStringLiteral("Stop"), {}, QStringLiteral("stop")},
-        {MenuItem::WorkOffline, QStringLiteral("Work Offline"), {}, {}},
-        {MenuItem::CheckSyntax, QStringLiteral("Check Syntax"), {}, QStringLiteral("check")},
-        {MenuItem::ViewVariables, QStringLiteral("View Variable Names"), {}, {}},
-        {MenuItem::ViewSource, QStringLiteral("View Source Code"), {}, QStringLiteral("view")},
-        {MenuItem::ShowTooltips, QStringLiteral("Show Tooltips"), {}, {}},
-        {MenuItem::Terminal, QStringLiteral("Terminal Window"), {}, {}},
-        {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settings"), {}, {}},
+        {MenuItem::Insert, QStringLiteral("&Insert Line"), {}, QStringLiteral("insert")},
+        {MenuItem::Delete, QStringLiteral("&Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
+        {MenuItem::ToolsSetup, QStringLiteral("&Setup"), {}, {}},
+        {MenuItem::ToolsProgramming, QStringLiteral("&Programming"), {}, {}},
+        {MenuItem::ToolsDisplay, QStringLiteral("D&isplay && Diagnostics"), {}, {}},
+        {MenuItem::ToolsData, QStringLiteral("Data &Acquisition"), {}, {}},
+        {MenuItem::Download, QStringLiteral("&Download"), {}, QStringLiteral("download")},
+        {MenuItem::Upload, QStringLiteral("&Upload"), {}, QStringLiteral("upload")},
+        {MenuItem::Run, QStringLiteral("&Run"), {}, QStringLiteral("run")},
+        {MenuItem::Stop, QStringLiteral("St&op"), {}, QStringLiteral("stop")},
+        {MenuItem::WorkOffline, QStringLiteral("Work O&ffline"), {}, {}},
+        {MenuItem::CheckSyntax, QStringLiteral("Check S&yntax"), {}, QStringLiteral("check")},
+        {MenuItem::ViewVariables, QStringLiteral("View &Variable Names"), {}, {}},
+        {MenuItem::ViewSource, QStringLiteral("View Source &Code"), {}, QStringLiteral("view")},
+        {MenuItem::ShowTooltips, QStringLiteral("Show &Tooltips"), {}, {}},
+        {MenuItem::Terminal, QStringLiteral("Ter&minal Window"), {}, {}},
+        {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settin&gs"), {}, {}},
     };
     for (const Def& d : defs) {
         auto* a = new QAction(d.text, this);
@@ -265,6 +268,7 @@ void MainWindow::createActions()
     }
     m_actions[MenuItem::ShowTooltips]->setCheckable(true);
     m_actions[MenuItem::ShowTooltips]->setChecked(true);
+    m_actions[MenuItem::WorkOffline]->setCheckable(true);
 
     connect(m_actions[MenuItem::New], &QAction::triggered, this, [this] { fileNew(); });
     connect(m_actions[MenuItem::Open], &QAction::triggered, this, [this] { fileOpen(); });
@@ -284,7 +288,7 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Upload], &QAction::triggered, this, [this] { upload(); });
     connect(m_actions[MenuItem::Run], &QAction::triggered, this, [this] { run(); });
     connect(m_actions[MenuItem::Stop], &QAction::triggered, this, [this] { stop(); });
-    connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, &MainWindow::workOffline);
+    connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, [this](bool on) { setWorkOffline(on); });
     for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewSource})
         connect(m_actions[item], &QAction::triggered, this, [this, item] { activeModule().toolsCommand(item); });
     // The variables belong to programs and the bore choice to the setup, whichever function
@@ -295,6 +299,18 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Terminal], &QAction::triggered, this, &MainWindow::terminalWindow);
     connect(m_actions[MenuItem::AdvancedSettings], &QAction::triggered, this,
             [this] { function(WorkFunction::Setup).toolsCommand(MenuItem::AdvancedSettings); });
+
+    // Between the windows of the work area, whichever of them has the focus.
+    m_nextWindow = new QAction(QStringLiteral("&Next Window"), this);
+    m_nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    m_previousWindow = new QAction(QStringLiteral("Pre&vious Window"), this);
+    m_previousWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+    for (QAction* a : {m_nextWindow, m_previousWindow}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(m_nextWindow, &QAction::triggered, this, [this] { m_mdi->activateNextSubWindow(); });
+    connect(m_previousWindow, &QAction::triggered, this, [this] { m_mdi->activatePreviousSubWindow(); });
 }
 
 void MainWindow::createMenus()
@@ -339,7 +355,7 @@ void MainWindow::createMenus()
         m_toolsMenu->addAction(m_actions[item]);
     // Until the Setup window's port list exists, the port is chosen here.
     m_toolsMenu->addSeparator();
-    QAction* port = m_toolsMenu->addAction(QStringLiteral("Controller Port..."));
+    QAction* port = m_toolsMenu->addAction(QStringLiteral("Co&ntroller Port..."));
     port->setObjectName(QStringLiteral("mnPort"));
     connect(port, &QAction::triggered, this, &MainWindow::choosePort);
 
@@ -349,10 +365,16 @@ void MainWindow::createMenus()
     updateWindowMenu();
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* contents = m_helpMenu->addAction(QStringLiteral("Contents"));
-    contents->setShortcut(QKeySequence::HelpContents);
+    // F1 itself is the context help (eventFilter): the page of the window in front.
+    QAction* contents = m_helpMenu->addAction(QStringLiteral("&Contents"));
+    contents->setObjectName(QStringLiteral("mnHelpContents"));
+    connect(contents, &QAction::triggered, this, [this] { showHelp(QString()); });
+    QAction* started = m_helpMenu->addAction(QStringLiteral("&Getting Started"));
+    connect(started, &QAction::triggered, this, [this] { showHelp(QStringLiteral("getting-started.md")); });
+    QAction* thisFunction = m_helpMenu->addAction(QStringLiteral("&Help on This Window\tF1"));
+    connect(thisFunction, &QAction::triggered, this, [this] { contextHelp(); });
     m_helpMenu->addSeparator();
-    QAction* aboutAction = m_helpMenu->addAction(QStringLiteral("About Kelvanta..."));
+    QAction* aboutAction = m_helpMenu->addAction(QStringLiteral("&About Kelvanta..."));
     aboutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 }
@@ -360,12 +382,15 @@ void MainWindow::createMenus()
 void MainWindow::updateWindowMenu()
 {
     m_windowMenu->clear();
-    m_windowMenu->addAction(QStringLiteral("Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
-    m_windowMenu->addAction(QStringLiteral("Tiled"), m_mdi, &QMdiArea::tileSubWindows);
-    m_windowMenu->addAction(QStringLiteral("Arrage Icons"));
+    m_windowMenu->addAction(QStringLiteral("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
+    m_windowMenu->addAction(QStringLiteral("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
+    m_windowMenu->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
+    m_windowMenu->addSeparator();
+    m_windowMenu->addAction(m_nextWindow);
+    m_windowMenu->addAction(m_previousWindow);
     if (QDockWidget* dock = m_functions[1] ? programming().paletteDock() : nullptr) {
         m_windowMenu->addSeparator();
-        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program Options"));
+        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program &Options"));
         palette->setCheckable(true);
         palette->setChecked(dock->isVisible());
         connect(palette, &QAction::toggled, dock, &QDockWidget::setVisible);
@@ -585,7 +610,9 @@ void MainWindow::toolbarClick(const QString& key)
         f.run();
     else if (key == QLatin1String("stop"))
         f.stop();
-    else if (key != QLatin1String("help"))
+    else if (key == QLatin1String("help"))
+        contextHelp();
+    else
         prompter().message(QStringLiteral("other"));
 }
 
@@ -669,18 +696,77 @@ void MainWindow::choosePort()
         return;
     const int entry = int(choices.indexOf(chosen)) + 1;
     ShowStatus(QStringLiteral("Checking serial port..."));
-    m_controller->selectPort(entry, [this](bool online) {
+    setWorkOfflineTicked(false);
+    m_controller->selectPort(entry, [this, chosen](bool online) {
         ShowStatus(online ? QStringLiteral("Controller found") : QString(), online ? StatusKind::Info : StatusKind::None);
+        if (!online)
+            reportPortProblem(chosen);
         operationFinished();
     });
 }
 
-void MainWindow::workOffline()
+// A port that would not open says why; one that opened but did not answer says that.
+void MainWindow::reportPortProblem(const QString& port)
 {
-    if (m_controller)
-        m_controller->workOffline();
-    stopStatusPoll();
-    SetOnlineStatus(0);
+    if (!m_controller)
+        return;
+    const QString why = m_controller->portOpenError();
+    if (!why.isEmpty()) {
+        prompter().message(QStringLiteral("Kelvanta could not open %1:\r\r").arg(port) + why, Icon::Exclamation,
+                           Buttons::OK, QStringLiteral("Controller Port"));
+        ShowStatus(QStringLiteral("Could not open %1").arg(port), StatusKind::Error);
+    } else {
+        ShowStatus(QStringLiteral("The controller did not answer on %1. Check the cable and the controller's power.")
+                       .arg(port),
+                   StatusKind::Exclamation);
+    }
+}
+
+void MainWindow::workOffline() { setWorkOffline(true); }
+
+// Ticked: the link is left alone and the tool shows OFFLINE. Unticked: the link check runs
+// and the status poll starts again.
+void MainWindow::setWorkOffline(bool offline)
+{
+    setWorkOfflineTicked(offline);
+    if (offline) {
+        if (m_controller)
+            m_controller->workOffline();
+        stopStatusPoll();
+        SetOnlineStatus(0);
+        followOnlineState(false);
+        ShowStatus(QStringLiteral("Working offline. Untick Tools, Work Offline to connect again."), StatusKind::Info);
+        return;
+    }
+    if (!m_controller)
+        return;
+    ShowStatus(QStringLiteral("Checking serial port..."));
+    m_controller->checkLink([this](bool online) {
+        ShowStatus(online ? QStringLiteral("Controller found")
+                          : QStringLiteral("The controller did not answer; the status poll keeps trying."),
+                   online ? StatusKind::Info : StatusKind::Exclamation);
+        startStatusPoll();
+        operationFinished();
+    });
+}
+
+void MainWindow::setWorkOfflineTicked(bool ticked)
+{
+    m_workingOffline = ticked;
+    if (QAction* a = m_actions.value(MenuItem::WorkOffline)) {
+        const QSignalBlocker block(a);
+        a->setChecked(ticked);
+    }
+}
+
+// Without a controller nothing runs: Stop is of no use, and Run says why it cannot start.
+void MainWindow::followOnlineState(bool online)
+{
+    if (online)
+        return;
+    m_menuStates[MenuItem::Run].enabled = true;
+    m_menuStates[MenuItem::Stop].enabled = false;
+    applyMenuStates();
 }
 
 void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
@@ -716,6 +802,7 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
     };
     m_controller->onOnline = [this](bool online) {
         SetOnlineStatus(online ? 1 : 0);
+        followOnlineState(online);
         for (WorkFunctionModule* f : m_functions)
             f->onlineChanged(online);
     };
@@ -745,6 +832,7 @@ void MainWindow::afterPoll(const PollResult& r)
 {
     SetOnlineStatus(r.online ? 1 : 0);
     m_status->setRunText(r.runText());
+    followOnlineState(r.online);
     if (r.online && !r.paused) {
         if (r.executing) {
             m_menuStates[MenuItem::Run].enabled = false;
@@ -788,6 +876,34 @@ void MainWindow::about()
     } else {
         show(QString());
     }
+}
+
+// ---------------------------------------------------------------- windows and help
+
+void MainWindow::arrangeIcons()
+{
+    int x = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isVisible() || !s->isMinimized())
+            continue;
+        s->move(x, m_mdi->viewport()->height() - s->height());
+        x += s->width();
+    }
+}
+
+void MainWindow::showHelp(const QString& page) { HelpWindow::open(page, this); }
+
+// The page of the window in front: a dialog's own page when it has one, otherwise that of
+// the active work function.
+void MainWindow::contextHelp(QWidget* from)
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front && from)
+        front = from->window();
+    QString page = front && front != this ? HelpWindow::pageFor(front) : QString();
+    if (page.isEmpty())
+        page = HelpWindow::pageForFunction(workFunctionInfo(activeFunction()).tag);
+    HelpWindow::open(page, front && front != this ? front : this);
 }
 
 // ---------------------------------------------------------------- start and exit
@@ -842,6 +958,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !m_tooltips)
         return true;
+    // F1 anywhere, in this window or in a dialog in front of it: the page of that window.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        contextHelp(static_cast<QWidget*>(watched));
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -67,7 +67,18 @@ public:
     void stop() { activeModule().stop(); }
     void terminalWindow();
     void workOffline();
+    // Tools, Work Offline ticked or unticked.
+    void setWorkOffline(bool offline);
+    bool workingOffline() const override { return m_workingOffline; }
     void choosePort();
+    // After a port was chosen and did not answer: why it could not be opened, or that the
+    // controller was silent.
+    void reportPortProblem(const QString& port);
+    // Window, Arrange Icons: the minimised windows in a row along the bottom of the area.
+    void arrangeIcons();
+    // The manual: a page, or the page of the window in front (F1, the toolbar's "?").
+    void showHelp(const QString& page) override;
+    void contextHelp(QWidget* from = nullptr);
     void about();
 
     // Controller.
@@ -146,6 +157,8 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     void afterPoll(const PollResult& r);
     bool exitCheck();
+    void setWorkOfflineTicked(bool ticked);
+    void followOnlineState(bool online);
     void updateWindowMenu();
 
     BuildOptions m_options;
@@ -171,6 +184,9 @@ private:
     bool m_startupScanDone = false;
     bool m_forceClose = false;
     bool m_tooltips = true;
+    bool m_workingOffline = false;
+    QAction* m_nextWindow = nullptr;
+    QAction* m_previousWindow = nullptr;
     int m_busyDepth = 0;
 };
 
