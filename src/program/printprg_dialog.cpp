@@ -213,7 +213,7 @@ bool printListing(QPrinter& printer, ListingForm form, const ListingContent& con
     } catch (const std::exception& e) {
         if (painter.isActive())
             printer.abort();
-        prompter.message(QStringLiteral("An unexpected error ocurred while printing the program. Error description: ") +
+        prompter.message(QStringLiteral("An unexpected error occurred while printing the program. Error description: ") +
                              QString::fromLocal8Bit(e.what()),
                          Icon::Exclamation);
         return false;

@@ -335,7 +335,7 @@ void ProgrammingFunction::paletteClick(const QString& tag)
 void ProgrammingFunction::fileOpen()
 {
     const QString path = host().chooseOpenFile(QStringLiteral("Open Program File"),
-                                               QStringLiteral("Program Files(*.PRG)|*.prg;*.PRG|All files(*.*)|*.*"),
+                                               QStringLiteral("Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*"),
                                                QString());
     if (path.isEmpty())
         return;
@@ -402,7 +402,7 @@ bool ProgrammingFunction::saveProgramAs(ProgramWindow& window)
     if (preset.isEmpty())
         preset = QStringLiteral("Untitled%1.prg").arg(ProgramIndex);
     QString path = host().chooseSaveFile(QStringLiteral("Save Program File"),
-                                         QStringLiteral("Application Files(*.prg)|*.prg"), preset,
+                                         QStringLiteral("Program files (*.prg)|*.prg"), preset,
                                          QStringLiteral("prg"));
     if (path.isEmpty())
         return false;

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -42,19 +43,27 @@ namespace kelvanta {
 
 namespace {
 
-QString qtFilter(const QString& filter)
+}  // namespace
+
+// "Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*" -> "Program files (*.prg *.PRG);;All files (*)":
+// each label keeps its words, and the patterns are said once, as the file dialog uses them.
+QString qtFileFilter(const QString& filter)
 {
-    // "Program Files(*.PRG)|*.prg|All files(*.*)|*.*" -> "Program Files(*.PRG) (*.prg);;All files(*.*) (*)"
+    static const QRegularExpression patternsInLabel(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1String("*.*"), QLatin1String("*"));
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString label = parts[i];
+        label.remove(patternsInLabel);
+        out << label.trimmed() + QStringLiteral(" (") + pattern.simplified() + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
+
+namespace {
 
 QString describeError(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
@@ -643,7 +652,7 @@ QString MainWindow::chooseOpenFile(const QString& title, const QString& filter, 
 {
     if (openDialog)
         return openDialog(title, filter, preset);
-    return QFileDialog::getOpenFileName(this, title, QDir::current().filePath(preset), qtFilter(filter));
+    return QFileDialog::getOpenFileName(this, title, QDir::current().filePath(preset), qtFileFilter(filter));
 }
 
 QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, const QString& preset,
@@ -651,7 +660,7 @@ QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, 
 {
     if (saveDialog)
         return saveDialog(title, filter, preset);
-    QFileDialog dialog(this, title, QDir::current().filePath(QFileInfo(preset).fileName()), qtFilter(filter));
+    QFileDialog dialog(this, title, QDir::current().filePath(QFileInfo(preset).fileName()), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

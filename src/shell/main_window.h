@@ -29,6 +29,9 @@ class ProgrammingFunction;
 class StatusBarWidget;
 class WaitingDialog;
 
+// A filter in the "label|patterns|label|patterns" form, as the file dialog shows it.
+QString qtFileFilter(const QString& filter);
+
 class MainWindow : public QMainWindow, public WorkFunctionHost {
     Q_OBJECT
 public:
