@@ -13,6 +13,7 @@
 #include "shell/terminal_dialog.h"
 #include "ui/help_window.h"
 #include "ui/icons.h"
+#include "ui/printsetup_dialog.h"
 #include "ui/waiting_dialog.h"
 
 #include <QAction>
@@ -677,6 +678,7 @@ void MainWindow::saveSettingsSnapshot()
 void MainWindow::filePrintSetup()
 {
     QPrintDialog dialog(&sharedPrinter(), this);
+    labelForPrintSetup(dialog);
     execDialog(dialog);
 }
 
