@@ -12,6 +12,7 @@
 #include "ui/icons.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -75,10 +76,42 @@ ProgrammingFunction::ProgrammingFunction(WorkFunctionHost& host, QObject* parent
     frame->addDockWidget(Qt::RightDockWidgetArea, m_paletteDock);
     m_paletteDock->hide();
     connect(m_palette, &CommandPaletteWidget::commandChosen, this, &ProgrammingFunction::paletteClick);
+    // The palette docks beside the work area; when it (or anything else) narrows the area, the
+    // program windows move and shrink to stay whole inside it, title bar buttons included.
+    host.mdiArea()->viewport()->installEventFilter(this);
     connect(m_palette, &CommandPaletteWidget::doneClicked, this, [this] { showCommandPalette(false); });
 }
 
 ProgrammingFunction::~ProgrammingFunction() = default;
+
+bool ProgrammingFunction::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == host().mdiArea()->viewport())
+        keepWindowsInsideArea();
+    return WorkFunctionModule::eventFilter(watched, event);
+}
+
+void ProgrammingFunction::keepWindowsInsideArea()
+{
+    const QSize area = host().mdiArea()->viewport()->size();
+    if (area.width() < 200 || area.height() < 150)
+        return;
+    for (QMdiSubWindow* s : host().mdiArea()->subWindowList()) {
+        if (!s->isVisible() || s->isMaximized() || s->isMinimized())
+            continue;
+        QRect g = s->geometry();
+        if (g.width() > area.width())
+            g.setWidth(area.width());
+        if (g.height() > area.height())
+            g.setHeight(area.height());
+        if (g.right() >= area.width())
+            g.moveLeft(qMax(0, area.width() - g.width()));
+        if (g.bottom() >= area.height())
+            g.moveTop(qMax(0, area.height() - g.height()));
+        if (g != s->geometry())
+            s->setGeometry(g);
+    }
+}
 
 QString ProgrammingFunction::appTitle() const { return appInfo().AppTitle; }
 
@@ -170,6 +203,7 @@ ProgramWindow* ProgrammingFunction::NewProgramWindow()
         sub->resize(qMax(420, qMin(780, area.width() - step - 8)), qMax(280, qMin(560, area.height() - step - 8)));
         sub->move(step, step);
         sub->show();
+        keepWindowsInsideArea();
         activate(sub);
         setProgramItemsEnabled(true);
         return w;

@@ -81,7 +81,12 @@ public:
     void openCommandPalette() override;
     void programWindowClosed(ProgramWindow& window) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Moves and shrinks the windows of the area so that each is whole inside it.
+    void keepWindowsInsideArea();
     // Makes a child window the one commands act on.
     void activate(QMdiSubWindow* window);
     void setProgramItemsEnabled(bool enabled);

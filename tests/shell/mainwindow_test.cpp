@@ -11,6 +11,7 @@
 #include "shellsupport.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
@@ -762,4 +763,26 @@ TEST_F(MainWindowTest, RunOffersTheLocationLastDownloadedToNotTheOneUploadedFrom
     });
     w->run();
     EXPECT_TRUE(preselected);
+}
+
+TEST_F(MainWindowTest, OnASmallScreenThePaletteNeverCoversAProgramWindow)
+{
+    w->resize(1024, 600);
+    QApplication::processEvents();
+    w->btnFunction_Click(2);
+    w->programming().NewProgramWindow();
+    w->programming().showCommandPalette(false);
+    QApplication::processEvents();
+    w->programming().showCommandPalette(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->programming().commandPaletteShown());
+    const QRect area = w->mdiArea()->viewport()->rect();
+    const QRect palette(w->programming().paletteDock()->mapTo(w.get(), QPoint(0, 0)), w->programming().paletteDock()->size());
+    for (ProgramWindow* pw : w->programming().programWindows()) {
+        QMdiSubWindow* s = w->programming().subWindowOf(pw);
+        EXPECT_TRUE(area.contains(s->geometry())) << pw->caption().toStdString();
+        const QRect onFrame(s->mapTo(w.get(), QPoint(0, 0)), s->size());
+        EXPECT_FALSE(onFrame.intersects(palette)) << pw->caption().toStdString();
+    }
+    w->grab().save(QStringLiteral("/tmp/kelvanta-1024x600.png"));
 }
