@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
+#include "ui/help_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -235,13 +236,14 @@ void Tour::start(std::function<void(int)> finished)
         }
     });
     add(QStringLiteral("running"), [this, &w] {
+        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
+              "the download reported success");
         m_busyOp = true;
         w.run();
     }, idle, 1200);
     add(QStringLiteral("status-poll"), [this, &w] {
         check(w.statusStrip()->linkText() == QLatin1String("ONLINE"), "the simulated controller is online");
-        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
-              "the download reported success");
+        check(w.statusStrip()->messageText() == QLatin1String("Program 3 is running."), "the run is reported at once");
         check(w.statusStrip()->runText().trimmed() == QLatin1String("Executing"), "the program runs");
         w.pollNow();
     }, idle, 1500);
@@ -320,6 +322,19 @@ void Tour::start(std::function<void(int)> finished)
     add(QString(), [this, &w] {
         check(QFileInfo(QDir(m_out).filePath(QStringLiteral("listing.pdf"))).size() > 0, "the listing was printed");
         w.terminalWindow();
+    });
+    // The manual: F1 opens the page of the work function in front, in a window of its own.
+    add(QString(), [this, &w] {
+        w.contextHelp();
+        HelpWindow* help = HelpWindow::shared();
+        check(help && help->currentPage() == QLatin1String("programming.md"), "F1 opened the Programming page");
+        if (help) {
+            help->resize(940, 640);
+            help->showPage(QStringLiteral("getting-started.md"));
+            if (!help->grab().save(QDir(m_out).filePath(QStringLiteral("help-getting-started.png"))))
+                ++m_failures;
+            help->close();
+        }
     });
     // Closing with an unsaved program asks about it first; Cancel keeps the tool running.
     expect(QStringLiteral("exit-check"), [](QWidget* d) {
