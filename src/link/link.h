@@ -122,6 +122,7 @@ public:
     struct ProbeResult {
         bool answered = false;
         QString identity;
+        QString openError;  // why the port would not open, when it would not
     };
     ProbeResult probe(int entry, bool readIdentity, const std::atomic<bool>* abort = nullptr);
     // Probes the entries, in parallel unless parallelProbes is off. With stopAtFirst, the
@@ -134,6 +135,8 @@ private:
     void fail(const QString& why);
     // The entry number that answered first in list order, or 0 (also when cancelled).
     int scanForController(const QString& label);
+    // What the last scan could not open, one line a port ("" when every port opened).
+    QString m_scanOpenErrors;
 
     PortList& m_ports;
     Clock& m_clock;

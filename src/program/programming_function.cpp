@@ -709,6 +709,13 @@ void ProgrammingFunction::upload()
 
 void ProgrammingFunction::run()
 {
+    // Without a controller there is nothing to run: say so before asking anything.
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
     auto choose = [this] {
         PrgNumDialog dialog(PrgNumDialog::Run, RunProgramIndex, host().frameWindow());
         host().execDialog(dialog);

@@ -702,8 +702,7 @@ TEST_F(MainWindowTest, WorkOfflineIsATickThatUntickingUndoes)
     // Run and Download say why nothing happens.
     SourceUpToDate() = true;
     controller->log.clear();
-    whenModal([](QWidget* m) { qobject_cast<PrgNumDialog*>(m)->okButton()->click(); });
-    w->run();
+    w->run();  // refused before the location window opens
     w->download();
     ASSERT_EQ(prompter.messages.size(), 2);
     for (const auto& m : prompter.messages)
