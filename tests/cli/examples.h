@@ -12,7 +12,7 @@ namespace kelvanta::testing {
 
 inline QString examplesDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../examples"));
+    return QStringLiteral(KELVANTA_EXAMPLES_DIR);
 }
 
 // A pick-and-place cycle: home, a counted loop that waits for a part, grips it on the way

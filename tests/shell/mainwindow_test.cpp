@@ -785,3 +785,21 @@ TEST_F(MainWindowTest, OnASmallScreenThePaletteNeverCoversAProgramWindow)
     }
     w->grab().save(QStringLiteral("/tmp/kelvanta-1024x600.png"));
 }
+
+TEST_F(MainWindowTest, FileFiltersSayTheirPatternsOnce)
+{
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Program files (*.prg)|*.prg")), QStringLiteral("Program files (*.prg)"));
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Application Files(*.prg)|*.prg")), QStringLiteral("Application Files (*.prg)"));
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*")),
+              QStringLiteral("Program files (*.prg *.PRG);;All files (*)"));
+
+    // The program's Save As offers "Program files (*.prg)".
+    w->btnFunction_Click(2);
+    QString filter;
+    w->saveDialog = [&filter](const QString&, const QString& f, const QString&) {
+        filter = f;
+        return QString();
+    };
+    w->fileSaveAs();
+    EXPECT_EQ(qtFileFilter(filter), QStringLiteral("Program files (*.prg)"));
+}

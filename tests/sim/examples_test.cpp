@@ -15,7 +15,7 @@ namespace {
 
 QByteArray exampleText(const QString& name)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../examples/") + name));
+    QFile f(QStringLiteral(KELVANTA_EXAMPLES_DIR "/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
