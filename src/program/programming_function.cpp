@@ -357,6 +357,11 @@ void ProgrammingFunction::paletteClick(const QString& tag)
         }
         if (target && host().mdiArea()->currentSubWindow() != target)
             activate(target);
+        // Once more after the events the editor's closing brings (the frame's activation).
+        QTimer::singleShot(0, this, [this, target] {
+            if (target && target->isVisible() && host().mdiArea()->currentSubWindow() != target)
+                activate(target);
+        });
     } catch (const std::exception& e) {
         prompter().message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
                            Icon::Exclamation);

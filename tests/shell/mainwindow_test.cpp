@@ -581,7 +581,11 @@ TEST_F(MainWindowTest, PaletteKeepsTheProgramBeingEditedInFront)
     w->activateSubWindow(w->programming().subWindowOf(first));
     QApplication::setActiveWindow(w.get());
     w->programming().openCommandPalette();
-    w->programming().palette()->button(QStringLiteral("EndSub"))->click();
+    // The click gives the button the focus; hiding the palette hands it on.
+    QPushButton* button = w->programming().palette()->button(QStringLiteral("EndSub"));
+    button->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(w->mdiArea()->currentSubWindow(), w->programming().subWindowOf(first));
     EXPECT_EQ(w->programming().ActiveProgramWindow(), first);
