@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "cli/displaycommands.h"
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
 
@@ -25,6 +26,14 @@ const QList<Command>& commands()
         {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
         {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
         {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
+        {QStringLiteral("watch"), QStringLiteral("print the live positions, inputs and outputs as CSV"), watchHelp(),
+         &watchCommand},
+        {QStringLiteral("faults"), QStringLiteral("print (or clear) the controller's fault history"), faultsHelp(),
+         &faultsCommand},
+        {QStringLiteral("move"), QStringLiteral("move the carrier to a position and wait"), moveHelp(), &moveCommand},
+        {QStringLiteral("home"), QStringLiteral("home the carrier forward or reverse and wait"), homeHelp(),
+         &homeCommand},
+        {QStringLiteral("output"), QStringLiteral("switch a general output on or off"), outputHelp(), &outputCommand},
     };
     return table;
 }

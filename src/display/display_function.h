@@ -1,15 +1,41 @@
 #pragma once
-// The Display & Diagnostics work function. Until its window arrives, a placeholder says what
-// it will hold.
+// The Display & Diagnostics work function: the Display window in the frame's MDI area, with
+// Run and Stop starting and stopping its monitoring.
 
-#include "ui/placeholder_function.h"
+#include "ui/workfunction.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace kelvanta {
 
-class DisplayFunction : public PlaceholderFunction {
+class DisplayWindow;
+
+class DisplayFunction : public WorkFunctionModule {
     Q_OBJECT
 public:
     explicit DisplayFunction(WorkFunctionHost& host, QObject* parent = nullptr);
+    ~DisplayFunction() override;
+
+    WorkFunction id() const override { return WorkFunction::Display; }
+    void enter() override;
+    void leave() override;
+    void run() override;
+    void stop() override;
+    // Stop here means "stop monitoring": the status poll must not take it for a running
+    // program's Stop.
+    bool stopEndsProgram() const override { return false; }
+    void subWindowActivated(QMdiSubWindow* window) override;
+    void statusPolled(const PollResult& result) override;
+    void onlineChanged(bool online) override;
+
+    DisplayWindow* window() const;
+    QMdiSubWindow* subWindow() const { return m_sub; }
+
+private:
+    QPointer<QMdiSubWindow> m_sub;
+    QPointer<DisplayWindow> m_window;
+    bool m_wasOnline = false;
 };
 
 }  // namespace kelvanta

@@ -44,7 +44,7 @@ std::optional<FirmwareVersionNumbers> parseFirmwareVersion(const QString& identi
     return FirmwareVersionNumbers{static_cast<qint16>(major), static_cast<qint16>(minor)};
 }
 
-bool Link::CheckLink()
+bool Link::CheckLink(const std::function<bool()>& giveWay)
 {
     m_clock.processEvents();
     if (OpenPort(ComPort)) {
@@ -54,10 +54,13 @@ bool Link::CheckLink()
             const QString reply = ReadReply(2.0);
             if (reply.contains(QLatin1String("SK"))) {
                 SetOnlineStatus(true);
-                ReadFirmwareVersion();
+                // The identity only changes with the controller: it is read once per connection.
+                if (!m_identityRead && !(giveWay && giveWay()))
+                    ReadFirmwareVersion();
                 FailedChecks = 0;
                 return true;
             }
+            m_identityRead = false;
             ++FailedChecks;
             if (FailedChecks > 4) {
                 ClosePort();
@@ -79,6 +82,7 @@ void Link::ReadFirmwareVersion()
     if (!WriteCommand(QStringLiteral("dz")))
         return;
     FirmwareIdentity = ReadReply().trimmed();
+    m_identityRead = !FirmwareIdentity.isEmpty();
     if (!FirmwareIdentity.startsWith(QLatin1String("Kelvanta"))) {
         FirmwareSupports125 = true;
         return;
@@ -103,13 +107,13 @@ Link::ProbeResult Link::probe(int entry, bool readIdentity, const std::atomic<bo
         result.openError = p->errorText();
         return result;
     }
-    m_clock.sleepMs(100);  // as EmptyInputBuffer
-    if (p->bytesWaiting() > 0)
-        p->readAll();
+    LineState line = LineState::Arriving;  // just opened: whatever is on the line is stale
+    emptyInput(*p, m_clock, line);
     if (p->write("dk\r")) {
-        result.answered = readNormalised(*p, 2000, abort).contains(QLatin1String("SK"));
+        line = LineState::Awaiting;
+        result.answered = readNormalised(*p, 2000, abort, line).contains(QLatin1String("SK"));
         if (result.answered && readIdentity && p->write("dz\r"))
-            result.identity = readNormalised(*p, 2000, abort).trimmed();
+            result.identity = readNormalised(*p, 2000, abort, line).trimmed();
     }
     p->close();
     return result;

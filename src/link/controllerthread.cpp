@@ -124,8 +124,15 @@ void ControllerThread::pollNow()
     if (!isIdle())
         return;
     const bool stopEnabled = m_stopEnabled ? m_stopEnabled() : false;
-    submitFor<StatusPollResult>([stopEnabled](Link& link) { return StatusPoll(link, stopEnabled); },
-                                [this](StatusPollResult r) { emit statusPolled(r); });
+    // Anything submitted while the poll runs is a user's command: the poll gives way to it
+    // between its exchanges, and a tick that gave way reports nothing.
+    auto commandWaiting = [this] { return m_pending.load() > 1; };
+    submitFor<StatusPollResult>(
+        [stopEnabled, commandWaiting](Link& link) { return StatusPoll(link, stopEnabled, commandWaiting); },
+        [this](StatusPollResult r) {
+            if (!r.gaveWay)
+                emit statusPolled(r);
+        });
 }
 
 }  // namespace kelvanta

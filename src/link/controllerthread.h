@@ -20,6 +20,7 @@
 
 #include "link/clock.h"
 #include "link/link.h"
+#include "link/operation.h"
 #include "link/statuspoll.h"
 #include "link/threadprompter.h"
 
@@ -37,7 +38,6 @@ namespace kelvanta {
 class ControllerThread : public QObject {
     Q_OBJECT
 public:
-    using Operation = std::function<void(Link&)>;
 
     // `prompter` is the user-interface thread's. `clock` defaults to the system clock.
     ControllerThread(PortList& ports, Prompter& prompter, Clock* clock = nullptr, QObject* parent = nullptr);
@@ -51,12 +51,8 @@ public:
     template <class R>
     void submitFor(std::function<R(Link&)> op, std::function<void(R)> done)
     {
-        auto result = std::make_shared<R>();
-        submit([op = std::move(op), result](Link& link) { *result = op(link); },
-               [done = std::move(done), result] {
-                   if (done)
-                       done(std::move(*result));
-               });
+        auto [operation, completion] = withResult(std::move(op), std::move(done));
+        submit(std::move(operation), std::move(completion));
     }
     // Runs `op` next, ahead of everything still waiting (Stop: motion ends before anything
     // queued reaches the line). The operation that runs now is not interrupted.

@@ -7,7 +7,6 @@ namespace kelvanta {
 namespace {
 constexpr int MaxBannerReads = 10;
 constexpr int AcknowledgeMs = 1000;
-constexpr int EmptyInputMs = 100;
 constexpr qint64 LongDataLimitMs = 150000;
 constexpr int LongDataPassMs = 20;
 constexpr qsizetype WritePiece = 256;
@@ -63,6 +62,9 @@ bool Link::OpenPort(int entry)
     }
     OpenErrorText.clear();
     m_openEntry = entry;
+    // A new connection: whatever the line still holds is unknown, and so is the controller.
+    m_line = LineState::Arriving;
+    m_identityRead = false;
     return true;
 }
 
@@ -73,6 +75,7 @@ void Link::ClosePort()
             p->close();
     }
     m_openEntry = 0;
+    m_identityRead = false;
 }
 
 bool Link::WriteCommand(const QString& text)
@@ -91,6 +94,7 @@ bool Link::WriteCommand(const QString& text)
         return false;
     }
     const QByteArray bytes = text.toLatin1() + '\r';
+    m_line = LineState::Awaiting;
     bool written = true;
     if (bytes.size() <= WritePiece) {
         written = p->write(bytes);
@@ -123,15 +127,20 @@ bool Link::SendCommand(const QString& text)
     return WriteCommand(text);
 }
 
-QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput)
+QString Link::readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, LineState& line,
+                             bool fromLastInput, QByteArray* raw, bool* restarted)
 {
     for (int reads = 0; reads < MaxBannerReads; ++reads) {
-        const QByteArray raw = collectReply(port, m_clock, timeoutMs, abort, fromLastInput);
-        LastRawReply = raw;
-        const NormalisedReply r = normaliseReply(raw);
+        const QByteArray got = collectReply(port, m_clock, timeoutMs, abort, fromLastInput);
+        if (raw)
+            *raw = got;
+        line = lineStateAfter(got, line);
+        const NormalisedReply r = normaliseReply(got);
         if (!r.banner)
             return r.text;
         // The controller has just restarted and sent its banner; the answer comes next.
+        if (restarted)
+            *restarted = true;
         timeoutMs = 2000;
     }
     return {};
@@ -151,7 +160,10 @@ QString Link::readReply(double timeoutSeconds, bool fromLastInput)
         return {};
     }
     const int timeoutMs = static_cast<int>(timeoutSeconds * 1000.0);
-    const QString reply = readNormalised(*p, timeoutMs, nullptr, fromLastInput);
+    bool restarted = false;
+    const QString reply = readNormalised(*p, timeoutMs, nullptr, m_line, fromLastInput, &LastRawReply, &restarted);
+    if (restarted)
+        m_identityRead = false;  // it may have come back with other firmware
     if (reply.isEmpty() && CommErrorText.isEmpty())
         fail(QStringLiteral("The controller did not answer \"%1\" on %2 within %3 seconds.")
                  .arg(displayCommand(m_lastCommand), p->name(), QString::number(timeoutSeconds)));
@@ -164,6 +176,7 @@ bool Link::ReceiveResponse()
     if (!p)
         return false;
     const QByteArray got = collectReply(*p, m_clock, AcknowledgeMs);
+    m_line = lineStateAfter(got, m_line);
     if (got.endsWith(Prompt))
         return true;
     if (CommErrorText.isEmpty())
@@ -172,13 +185,12 @@ bool Link::ReceiveResponse()
     return false;
 }
 
-void Link::EmptyInputBuffer()
+void Link::EmptyInputBuffer(int holdMs)
 {
-    m_clock.sleepMs(EmptyInputMs);
-    if (Port* p = currentPort()) {
-        if (p->bytesWaiting() > 0)
-            p->readAll();
-    }
+    if (Port* p = currentPort())
+        emptyInput(*p, m_clock, m_line, holdMs);
+    else
+        m_clock.sleepMs(holdMs);
 }
 
 QByteArray Link::ReceiveLongData()
@@ -204,6 +216,7 @@ QByteArray Link::ReceiveLongData()
         p->waitForData(LongDataPassMs);
     }
     ReceivedLength = got.size();
+    m_line = lineStateAfter(got, m_line);
     if (got.isEmpty() && CommErrorText.isEmpty())
         fail(QStringLiteral("The controller sent no data after \"%1\".").arg(displayCommand(m_lastCommand)));
     if (hooks.clipboardText)

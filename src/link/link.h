@@ -11,6 +11,7 @@
 #include "link/clock.h"
 #include "link/portlist.h"
 #include "link/prompter.h"
+#include "link/reply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -96,8 +97,11 @@ public:
     QByteArray LastRawReply;
     // Waits up to 1 second for the prompt alone; true when it came.
     bool ReceiveResponse();
-    // Waits 100 ms, then discards whatever input is waiting.
-    void EmptyInputBuffer();
+    // Discards stale input, waiting only as long as something may still be on its way: not at
+    // all after a reply that ended at its prompt, else until the line has been quiet for a few
+    // character times (at most 100 ms). With `holdMs` it discards for that long first: a pause
+    // whose answers are not wanted.
+    void EmptyInputBuffer(int holdMs = 0);
     // Collects a long transfer up to its '>' (150 s at most, or until CancelRequested), with
     // ReceivedLength and the progress hook following it; the raw text also goes to the
     // clipboard hook.
@@ -106,7 +110,11 @@ public:
     void ReportCommandFailure();
 
     // ---- Detection and connection --------------------------------------------------------
-    bool CheckLink();
+    // `giveWay` (the status poll's): while it says so, an identity read that is due is left for
+    // a later check, so that a command waiting behind the poll goes first.
+    bool CheckLink(const std::function<bool()>& giveWay = {});
+    // Asks for the identity ("dz"). The link check does so once per connection, and again after
+    // a failed check or a restart of the controller.
     void ReadFirmwareVersion();
     bool StartupScan();
     bool ScanPorts();
@@ -130,7 +138,10 @@ public:
     QList<ProbeResult> probeAll(const QList<int>& entries, bool readIdentity, bool stopAtFirst);
 
 private:
-    QString readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput = false);
+    // `raw` receives the text collected last; `restarted` is set when the controller's start-up
+    // banner came first. Touches no member, so that parallel probes may use it.
+    QString readNormalised(Port& port, int timeoutMs, const std::atomic<bool>* abort, LineState& line,
+                           bool fromLastInput = false, QByteArray* raw = nullptr, bool* restarted = nullptr);
     QString readReply(double timeoutSeconds, bool fromLastInput);
     void fail(const QString& why);
     // The entry number that answered first in list order, or 0 (also when cancelled).
@@ -143,6 +154,8 @@ private:
     Prompter& m_prompter;
     int m_openEntry = 0;
     QString m_lastCommand;
+    LineState m_line = LineState::Arriving;
+    bool m_identityRead = false;  // since the port was opened, the last failed check or restart
 };
 
 // How a command looks in a message: its first line, control characters shown as <CR>, <LF>,

@@ -48,9 +48,9 @@ bool DownloadProgram(Link& link, const QString& source, int location)
     // The pause counts from when the last character is on the line, not from when the port
     // took the text: a long program is still on its way for a while, and its answer must not
     // arrive after the input has been emptied, where it would pass for the store command's.
+    // The input is emptied during the pause, so the pause is all it costs.
     const qint64 stillOnLine = wireTimeMs(frame.size() + 1) - (link.clock().nowMs() - started);
-    link.clock().sleepMs(static_cast<int>(qMax<qint64>(0, stillOnLine)) + AfterLoadPauseMs);
-    link.EmptyInputBuffer();
+    link.EmptyInputBuffer(static_cast<int>(qMax<qint64>(0, stillOnLine)) + AfterLoadPauseMs);
 
     QString message;
     if (location == RamLocation) {

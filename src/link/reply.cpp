@@ -1,5 +1,7 @@
 #include "link/reply.h"
 
+#include <optional>
+
 namespace kelvanta {
 
 QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort, bool fromLastInput)
@@ -25,6 +27,59 @@ QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atom
         port.waitForData(static_cast<int>(wait));
     }
     return got;
+}
+
+namespace {
+// The 100 ms the controller is given to begin an answer, and the quiet that ends one: a few
+// character times at 19200 baud (0.52 ms each).
+constexpr int EmptyInputMs = 100;
+constexpr int QuietMs = 5;
+}  // namespace
+
+LineState lineStateAfter(const QByteArray& collected, LineState before)
+{
+    if (collected.isEmpty())
+        return before;
+    return collected.endsWith(Prompt) ? LineState::Settled : LineState::Arriving;
+}
+
+void emptyInput(Port& port, Clock& clock, LineState& state, int holdMs)
+{
+    if (holdMs <= 0 && state == LineState::Settled && port.bytesWaiting() == 0)
+        return;
+    const qint64 start = clock.nowMs();
+    const qint64 holdEnd = start + qMax(0, holdMs);
+    const qint64 limit = holdEnd + EmptyInputMs;
+    // When the line last spoke; none yet while an answer is awaited.
+    std::optional<qint64> lastInput;
+    if (state != LineState::Awaiting)
+        lastInput = start;
+    for (;;) {
+        if (port.bytesWaiting() > 0) {
+            port.readAll();
+            lastInput = clock.nowMs();
+        }
+        const qint64 now = clock.nowMs();
+        qint64 until = limit;
+        if (now < holdEnd)
+            until = holdEnd;
+        else if (lastInput && now - *lastInput >= QuietMs)
+            break;
+        else if (lastInput)
+            until = qMin(limit, *lastInput + QuietMs);
+        if (now >= limit || !port.isOpen()) {
+            // An answer that never began is not waited for again; a line still talking is.
+            if (lastInput && now - *lastInput < QuietMs) {
+                state = LineState::Arriving;
+                return;
+            }
+            break;
+        }
+        // A port that cannot wait (an error it keeps reporting) must not turn this into a busy loop.
+        if (!port.waitForData(static_cast<int>(until - now)) && clock.nowMs() < until)
+            clock.sleepMs(static_cast<int>(until - clock.nowMs()));
+    }
+    state = LineState::Settled;
 }
 
 NormalisedReply normaliseReply(const QByteArray& raw)

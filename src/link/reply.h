@@ -21,6 +21,23 @@ inline constexpr char Prompt[] = "\n>";
 QByteArray collectReply(Port& port, Clock& clock, int timeoutMs, const std::atomic<bool>* abort = nullptr,
                         bool fromLastInput = false);
 
+// What may still be on its way to the tool, which decides how long emptying the input waits.
+enum class LineState {
+    Settled,   // the last reply ended at its prompt and nothing was sent since
+    Arriving,  // input came without its prompt, or the port was just opened: wait for quiet
+    Awaiting,  // a command went out and nothing of its answer has come yet
+};
+// After an exchange: the state its collected text leaves the line in.
+LineState lineStateAfter(const QByteArray& collected, LineState before);
+
+// Discards waiting and arriving input, waiting only as long as something may still come:
+// nothing at all when the line is Settled and no input waits; otherwise until the line has
+// been quiet for a few character times, and for a command's answer that has not begun, until
+// it begins, at most 100 ms in all. With `holdMs` it first discards for that long (a pause in
+// which answers are expected and not wanted) and then as above, at most 100 ms beyond.
+// Leaves `state` Settled unless the line was still talking when the time was up.
+void emptyInput(Port& port, Clock& clock, LineState& state, int holdMs = 0);
+
 struct NormalisedReply {
     QString text;
     bool banner = false;  // the controller's start-up banner: the reply is the next one

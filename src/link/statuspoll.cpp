@@ -54,26 +54,36 @@ QString runStateText(RunState state)
     return {};
 }
 
-StatusPollResult StatusPoll(Link& link, bool stopEnabled)
+StatusPollResult StatusPoll(Link& link, bool stopEnabled, const std::function<bool()>& giveWay)
 {
     StatusPollResult result;
     link.LinkHalted = false;
-    if (!link.CheckLink()) {
+    if (!link.CheckLink(giveWay)) {
         link.SetOnlineStatus(false);
         link.LinkHalted = true;
         return result;
     }
     result.online = true;
     link.SetOnlineStatus(true);
+    auto yield = [&] {
+        result.gaveWay = giveWay && giveWay();
+        return result.gaveWay;
+    };
+    if (yield())
+        return result;
     link.WriteCommand(QStringLiteral("dx"));
     const QString dx = link.ReadReply();
     if (pausedReply(dx)) {
         result.state = RunState::Paused;
         return result;
     }
+    if (yield())
+        return result;
     link.WriteCommand(QStringLiteral("dR"));
     result.state = decodeRunState(dx, link.ReadReply());
     if (result.state != RunState::Executing && stopEnabled) {
+        if (yield())
+            return result;  // the next tick stops it
         result.programEnded = true;
         StopProgram(link);
     }

@@ -4,6 +4,8 @@
 
 #include "link/link.h"
 
+#include <functional>
+
 namespace kelvanta {
 
 enum class RunState { Executing, Halted, Error, Paused, Offline };
@@ -24,10 +26,14 @@ struct StatusPollResult {
     // The program had ended while the Stop item was enabled: Run is to be enabled and Stop
     // disabled again (StopProgram has been sent).
     bool programEnded = false;
+    // The tick ended early for a command waiting behind it: the run state was not read.
+    bool gaveWay = false;
 };
 
-// One tick of the status poll: the link check, then the run state. `stopEnabled` is the state
-// of the Stop menu item when the tick started.
-StatusPollResult StatusPoll(Link& link, bool stopEnabled);
+// One tick of the status poll: the link check ("dk"; the identity only when the connection is
+// new), then the run state ("dx", "dR"). `stopEnabled` is the state of the Stop menu item when
+// the tick started. `giveWay`, asked between the exchanges, ends the tick early when it says
+// that a command is waiting, so that the command waits for one exchange at most.
+StatusPollResult StatusPoll(Link& link, bool stopEnabled, const std::function<bool()>& giveWay = {});
 
 }  // namespace kelvanta

@@ -68,7 +68,7 @@ public:
         QFont f(QStringLiteral("Fixedsys"));
         f.setStyleHint(QFont::TypeWriter);
         f.setFamilies({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
-        f.setPointSizeF(10.5);
+        f.setPointSizeF(12);
         f.setBold(bold);
         m_p.setFont(f);
         m_lineHeight = QFontMetricsF(f, &m_printer).height() / m_scale;

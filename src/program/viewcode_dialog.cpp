@@ -24,7 +24,7 @@ ViewCodeDialog::ViewCodeDialog(Prompter& prompter, const QString& sourceText, QW
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(10);
+    f.setPointSize(9);
     m_text->setFont(f);
     QString display = m_shown;
     display.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -2,6 +2,7 @@
 
 #include "daq/daq_function.h"
 #include "display/display_function.h"
+#include "display/manualmotion.h"
 #include "program/programming_function.h"
 #include "link/link.h"
 #include "program/printprg_dialog.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -225,242 +227,6 @@ void MainWindow::layOutForScreen()
     for (QToolBar* t : m_toolbars)
         if (t)
             t->setIconSize(QSize(iconSize, iconSize));
-}
-
-void MainWindow::createActions()
-{
-    struct Def {
-        MenuItem item;
-        QString text;
-        QList<QKeySequence> keys;
-        QString icon;
-    };
-    // Ctrl+X cuts lines, as everywhere else; the tool ends with Ctrl+Q only.
-    const QList<Def> defs = {
-        {MenuItem::New, QStringLiteral("&New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, QStringLiteral("new")},
-        {MenuItem::Open, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("open")},
-        {MenuItem::Save, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, QStringLiteral("save")},
-        {MenuItem::SaveAs, QStringLiteral("Save &As..."), {}, {}},
-        {MenuItem::Print, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
-        {MenuItem::PrintSetup, QStringLiteral("Print Set&up..."), {}, {}},
-        {MenuItem::Exit, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
-        {MenuItem::Undo, QStringLiteral("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, {}},
-        {MenuItem::EditLine, QStringLiteral("&Edit Line"), {}, {}},
-        {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
-        {MenuItem::Copy, QStringLiteral("&Copy Lines"), {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)}, QStringLiteral("copy")},
-        {MenuItem::Paste, QStringLiteral("&Paste Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}, QStringLiteral("paste")},
-        {MenuItem::Clear, QStringLiteral("Cle&ar Lines"), {}, QStringLiteral("clear")},
-        {MenuItem::Insert, QStringLiteral("&Insert Line"), {}, QStringLiteral("insert")},
-        {MenuItem::Delete, QStringLiteral("&Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
-        {MenuItem::ToolsSetup, QStringLiteral("&Setup"), {}, {}},
-        {MenuItem::ToolsProgramming, QStringLiteral("&Programming"), {}, {}},
-        {MenuItem::ToolsDisplay, QStringLiteral("D&isplay && Diagnostics"), {}, {}},
-        {MenuItem::ToolsData, QStringLiteral("Data &Acquisition"), {}, {}},
-        {MenuItem::Download, QStringLiteral("&Download"), {}, QStringLiteral("download")},
-        {MenuItem::Upload, QStringLiteral("&Upload"), {}, QStringLiteral("upload")},
-        {MenuItem::Run, QStringLiteral("&Run"), {}, QStringLiteral("run")},
-        {MenuItem::Stop, QStringLiteral("St&op"), {}, QStringLiteral("stop")},
-        {MenuItem::WorkOffline, QStringLiteral("Work O&ffline"), {}, {}},
-        {MenuItem::CheckSyntax, QStringLiteral("Check S&yntax"), {}, QStringLiteral("check")},
-        {MenuItem::ViewVariables, QStringLiteral("View &Variable Names"), {}, {}},
-        {MenuItem::ViewSource, QStringLiteral("View Source &Code"), {}, QStringLiteral("view")},
-        {MenuItem::ShowTooltips, QStringLiteral("Show &Tooltips"), {}, {}},
-        {MenuItem::Terminal, QStringLiteral("Ter&minal Window"), {}, {}},
-        {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settin&gs"), {}, {}},
-    };
-    for (const Def& d : defs) {
-        auto* a = new QAction(d.text, this);
-        a->setShortcuts(d.keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        if (!d.icon.isEmpty())
-            a->setIcon(toolbarPicture(d.icon));
-        m_actions.insert(d.item, a);
-    }
-    m_actions[MenuItem::ShowTooltips]->setCheckable(true);
-    m_actions[MenuItem::ShowTooltips]->setChecked(true);
-    m_actions[MenuItem::WorkOffline]->setCheckable(true);
-
-    connect(m_actions[MenuItem::New], &QAction::triggered, this, [this] { fileNew(); });
-    connect(m_actions[MenuItem::Open], &QAction::triggered, this, [this] { fileOpen(); });
-    connect(m_actions[MenuItem::Save], &QAction::triggered, this, [this] { fileSave(); });
-    connect(m_actions[MenuItem::SaveAs], &QAction::triggered, this, [this] { fileSaveAs(); });
-    connect(m_actions[MenuItem::Print], &QAction::triggered, this, [this] { filePrint(); });
-    connect(m_actions[MenuItem::PrintSetup], &QAction::triggered, this, &MainWindow::filePrintSetup);
-    connect(m_actions[MenuItem::Exit], &QAction::triggered, this, &QWidget::close);
-    for (MenuItem item : {MenuItem::EditLine, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::Clear,
-                          MenuItem::Insert, MenuItem::Delete})
-        connect(m_actions[item], &QAction::triggered, this, [this, item] { editCommand(item); });
-    connect(m_actions[MenuItem::ToolsSetup], &QAction::triggered, this, [this] { btnFunction_Click(1); });
-    connect(m_actions[MenuItem::ToolsProgramming], &QAction::triggered, this, [this] { btnFunction_Click(2); });
-    connect(m_actions[MenuItem::ToolsDisplay], &QAction::triggered, this, [this] { btnFunction_Click(3); });
-    connect(m_actions[MenuItem::ToolsData], &QAction::triggered, this, [this] { btnFunction_Click(4); });
-    connect(m_actions[MenuItem::Download], &QAction::triggered, this, [this] { download(); });
-    connect(m_actions[MenuItem::Upload], &QAction::triggered, this, [this] { upload(); });
-    connect(m_actions[MenuItem::Run], &QAction::triggered, this, [this] { run(); });
-    connect(m_actions[MenuItem::Stop], &QAction::triggered, this, [this] { stop(); });
-    connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, [this](bool on) { setWorkOffline(on); });
-    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewSource})
-        connect(m_actions[item], &QAction::triggered, this, [this, item] { activeModule().toolsCommand(item); });
-    // The variables belong to programs and the bore choice to the setup, whichever function
-    // is active.
-    connect(m_actions[MenuItem::ViewVariables], &QAction::triggered, this,
-            [this] { function(WorkFunction::Programming).toolsCommand(MenuItem::ViewVariables); });
-    connect(m_actions[MenuItem::ShowTooltips], &QAction::toggled, this, [this](bool on) { m_tooltips = on; });
-    connect(m_actions[MenuItem::Terminal], &QAction::triggered, this, &MainWindow::terminalWindow);
-    connect(m_actions[MenuItem::AdvancedSettings], &QAction::triggered, this,
-            [this] { function(WorkFunction::Setup).toolsCommand(MenuItem::AdvancedSettings); });
-
-    // Between the windows of the work area, whichever of them has the focus.
-    m_nextWindow = new QAction(QStringLiteral("&Next Window"), this);
-    m_nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
-    m_previousWindow = new QAction(QStringLiteral("Pre&vious Window"), this);
-    m_previousWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
-    for (QAction* a : {m_nextWindow, m_previousWindow}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-    connect(m_nextWindow, &QAction::triggered, this, [this] { m_mdi->activateNextSubWindow(); });
-    connect(m_previousWindow, &QAction::triggered, this, [this] { m_mdi->activatePreviousSubWindow(); });
-}
-
-void MainWindow::createMenus()
-{
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    m_fileMenu->addAction(m_actions[MenuItem::New]);
-    m_fileMenu->addAction(m_actions[MenuItem::Open]);
-    m_fileMenu->addAction(m_actions[MenuItem::Save]);
-    m_fileMenu->addAction(m_actions[MenuItem::SaveAs]);
-    QAction* sep = m_fileMenu->addSeparator();
-    m_actions.insert(MenuItem::FileSeparator, sep);
-    m_fileMenu->addAction(m_actions[MenuItem::Print]);
-    m_fileMenu->addAction(m_actions[MenuItem::PrintSetup]);
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(m_actions[MenuItem::Exit]);
-
-    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_actions.insert(MenuItem::EditMenu, m_editMenu->menuAction());
-    m_editMenu->addAction(m_actions[MenuItem::Undo]);
-    m_editMenu->addAction(m_actions[MenuItem::EditLine]);
-    m_editMenu->addSeparator();
-    m_editMenu->addAction(m_actions[MenuItem::Cut]);
-    m_editMenu->addAction(m_actions[MenuItem::Copy]);
-    m_editMenu->addAction(m_actions[MenuItem::Paste]);
-    m_editMenu->addSeparator();
-    m_editMenu->addAction(m_actions[MenuItem::Clear]);
-    m_editMenu->addSeparator();
-    m_editMenu->addAction(m_actions[MenuItem::Insert]);
-    m_editMenu->addAction(m_actions[MenuItem::Delete]);
-
-    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
-    for (MenuItem item : {MenuItem::ToolsSetup, MenuItem::ToolsProgramming, MenuItem::ToolsDisplay, MenuItem::ToolsData})
-        m_toolsMenu->addAction(m_actions[item]);
-    m_toolsMenu->addSeparator();
-    for (MenuItem item : {MenuItem::Download, MenuItem::Upload, MenuItem::Run, MenuItem::Stop})
-        m_toolsMenu->addAction(m_actions[item]);
-    m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(m_actions[MenuItem::WorkOffline]);
-    m_toolsMenu->addSeparator();
-    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewVariables, MenuItem::ViewSource,
-                          MenuItem::ShowTooltips, MenuItem::Terminal, MenuItem::AdvancedSettings})
-        m_toolsMenu->addAction(m_actions[item]);
-    // Until the Setup window's port list exists, the port is chosen here.
-    m_toolsMenu->addSeparator();
-    QAction* port = m_toolsMenu->addAction(QStringLiteral("Co&ntroller Port..."));
-    port->setObjectName(QStringLiteral("mnPort"));
-    connect(port, &QAction::triggered, this, &MainWindow::choosePort);
-
-    m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
-    m_actions.insert(MenuItem::WindowMenu, m_windowMenu->menuAction());
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
-    updateWindowMenu();
-
-    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    // F1 itself is the context help (eventFilter): the page of the window in front.
-    QAction* contents = m_helpMenu->addAction(QStringLiteral("&Contents"));
-    contents->setObjectName(QStringLiteral("mnHelpContents"));
-    connect(contents, &QAction::triggered, this, [this] { showHelp(QString()); });
-    QAction* started = m_helpMenu->addAction(QStringLiteral("&Getting Started"));
-    connect(started, &QAction::triggered, this, [this] { showHelp(QStringLiteral("getting-started.md")); });
-    QAction* thisFunction = m_helpMenu->addAction(QStringLiteral("&Help on This Window\tF1"));
-    connect(thisFunction, &QAction::triggered, this, [this] { contextHelp(); });
-    m_helpMenu->addSeparator();
-    QAction* aboutAction = m_helpMenu->addAction(QStringLiteral("&About Kelvanta..."));
-    aboutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
-}
-
-void MainWindow::updateWindowMenu()
-{
-    m_windowMenu->clear();
-    m_windowMenu->addAction(QStringLiteral("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
-    m_windowMenu->addAction(QStringLiteral("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
-    m_windowMenu->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
-    m_windowMenu->addSeparator();
-    m_windowMenu->addAction(m_nextWindow);
-    m_windowMenu->addAction(m_previousWindow);
-    if (QDockWidget* dock = m_functions[1] ? programming().paletteDock() : nullptr) {
-        m_windowMenu->addSeparator();
-        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program &Options"));
-        palette->setCheckable(true);
-        palette->setChecked(dock->isVisible());
-        connect(palette, &QAction::toggled, dock, &QDockWidget::setVisible);
-    }
-    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
-    bool first = true;
-    int n = 0;
-    for (QMdiSubWindow* w : windows) {
-        if (!w->isVisible())
-            continue;
-        if (first) {
-            m_windowMenu->addSeparator();
-            first = false;
-        }
-        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
-        a->setCheckable(true);
-        a->setChecked(w == m_mdi->currentSubWindow());
-        connect(a, &QAction::triggered, this, [this, p = QPointer<QMdiSubWindow>(w)] {
-            if (p)
-                activateSubWindow(p.data());
-        });
-    }
-}
-
-void MainWindow::createToolbars()
-{
-    const WorkFunction functions[] = {WorkFunction::Setup, WorkFunction::Programming, WorkFunction::Display,
-                                      WorkFunction::Data};
-    for (int i = 0; i < 4; ++i) {
-        const WorkFunctionInfo& info = workFunctionInfo(functions[i]);
-        auto* bar = new QToolBar(info.tag, this);
-        bar->setObjectName(QStringLiteral("FileToolbar%1").arg(i + 1));
-        bar->setProperty("tag", info.tag);
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->toggleViewAction()->setVisible(false);
-        for (const ToolbarKey& k : toolbarKeys(functions[i])) {
-            QString picture = k.key;
-            if (functions[i] == WorkFunction::Data && k.key == QLatin1String("copy"))
-                picture = QStringLiteral("graphcopy");
-            if (k.key == QLatin1String("help") || k.key == QLatin1String("download") ||
-                k.key == QLatin1String("view") || k.key == QLatin1String("cut") || k.key == QLatin1String("run"))
-                bar->addSeparator();
-            QAction* a = bar->addAction(toolbarPicture(picture), k.tooltip.isEmpty() ? QStringLiteral("Help") : k.tooltip);
-            a->setObjectName(k.key);
-            a->setToolTip(k.tooltip);
-            a->setData(k.key);
-            connect(a, &QAction::triggered, this, [this, key = k.key] { toolbarClick(key); });
-        }
-        addToolBar(Qt::TopToolBarArea, bar);
-        m_toolbars[i] = bar;
-    }
-}
-
-QAction* MainWindow::toolbarAction(WorkFunction f, const QString& key) const
-{
-    for (QAction* a : toolbar(f)->actions())
-        if (a->data().toString() == key)
-            return a;
-    return nullptr;
 }
 
 // ---------------------------------------------------------------- status strip
@@ -818,7 +584,9 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
             f->onlineChanged(online);
     };
     m_controller->onClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    m_controller->stopEnabled = [this] { return m_menuStates.value(MenuItem::Stop).enabled; };
+    m_controller->stopEnabled = [this] {
+        return m_menuStates.value(MenuItem::Stop).enabled && activeModule().stopEndsProgram();
+    };
 }
 
 void MainWindow::startStatusPoll()
@@ -855,8 +623,32 @@ void MainWindow::afterPoll(const PollResult& r)
             applyMenuStates();
         }
     }
+    if (r.online)
+        controllerErrorState(r.error);
     activeModule().statusPolled(r);
     Q_EMIT pollFinished();
+}
+
+// Once per new error state: the most recent fault of the controller's history says why.
+void MainWindow::controllerErrorState(bool inError)
+{
+    if (!inError) {
+        m_errorReasonShown = false;
+        return;
+    }
+    if (m_errorReasonShown || !m_controller)
+        return;
+    m_errorReasonShown = true;
+    QPointer<MainWindow> self(this);
+    m_controller->submitFor<FaultHistoryResult>([](Link& link) { return ReadFaultHistory(link); },
+                                                [self](FaultHistoryResult r) {
+                                                    if (!self || !r.available)
+                                                        return;
+                                                    self->ShowStatus(r.faults.isEmpty()
+                                                                         ? QStringLiteral("Error: the controller's fault history is empty")
+                                                                         : QStringLiteral("Error: ") + r.faults.first(),
+                                                                     StatusKind::Error);
+                                                });
 }
 
 void MainWindow::runStartupScan()

@@ -118,6 +118,7 @@ public:
     void activateSubWindow(QMdiSubWindow* window) override;
     void operationFinished() override { Q_EMIT operationEnded(); }
     void saveSettingsSnapshot() override;
+    void controllerErrorState(bool inError) override;
 
     // File dialogs, replaceable by tests: (title, filter, preset name) -> chosen path or "".
     using FileDialog = std::function<QString(const QString&, const QString&, const QString&)>;
@@ -190,6 +191,7 @@ private:
     bool m_workingOffline = false;
     QAction* m_nextWindow = nullptr;
     QAction* m_previousWindow = nullptr;
+    bool m_errorReasonShown = false;  // the status bar has said why the controller is in error
     int m_busyDepth = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "shell/tour.h"
 
+#include "display/display_function.h"
+#include "display/display_window.h"
+#include "display/faulthistory_dialog.h"
 #include "link/prgnum_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
@@ -23,12 +26,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <cstdio>
 
 namespace kelvanta {
@@ -323,11 +328,66 @@ void Tour::start(std::function<void(int)> finished)
         check(QFileInfo(QDir(m_out).filePath(QStringLiteral("listing.pdf"))).size() > 0, "the listing was printed");
         w.terminalWindow();
     });
+    // ---- Display & Diagnostics: live monitoring, a jog, a move with the strip chart, and a
+    // fault with its history.
+    {
+        auto display = [&w]() -> DisplayWindow* {
+            return static_cast<DisplayFunction&>(w.function(WorkFunction::Display)).window();
+        };
+        auto press = [](QWidget* button, bool down) {
+            const QPointF at(button->width() / 2.0, button->height() / 2.0);
+            QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                          Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(button, &e);
+        };
+        auto continueWarning = [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Continue >")); };
+        add(QStringLiteral("display-monitoring"), [&w] { w.btnFunction_Click(3); },
+            [display] { return display() && display()->monitoring() && display()->MonitorTick > 3; }, 1500);
+        add(QStringLiteral("display-jogging"), [display, press] {
+            if (display())
+                press(display()->forwardButton(), true);
+        }, {}, 700);
+        add(QString(), [this, display, press] {
+            DisplayWindow* d = display();
+            if (!d)
+                return;
+            check(d->jogging(), "the carrier jogs while the button is held");
+            press(d->forwardButton(), false);
+            check(!d->jogging(), "the jog stops on release");
+        }, {}, 600);
+        expect(QStringLiteral("display-move-warning"), continueWarning);
+        add(QStringLiteral("display-chart"), [display] {
+            if (DisplayWindow* d = display()) {
+                d->commandedBox()->setText(QStringLiteral("3"));
+                d->move();
+            }
+        }, [display] { return display() && std::abs(display()->actualBox()->text().toDouble() - 3.0) < 0.02; }, 2500);
+        // Beyond the end of the stroke: the controller gives up with a fault, and the status
+        // bar says which.
+        expect(QString(), continueWarning);
+        add(QStringLiteral("display-error-reason"), [display] {
+            if (DisplayWindow* d = display()) {
+                d->commandedBox()->setText(QStringLiteral("11"));
+                d->move();
+            }
+        }, [&w] { return w.statusStrip()->messageText().startsWith(QLatin1String("Error: 0")); }, 800);
+        expect(QStringLiteral("fault-history"), [](QWidget* d) {
+            if (auto* history = qobject_cast<FaultHistoryDialog*>(d))
+                history->okButton()->click();
+        });
+        add(QString(), [this, &w, display] {
+            check(w.statusStrip()->messageText().startsWith(QLatin1String("Error: 0")),
+                  "the status bar names the controller's fault");
+            if (display())
+                display()->showFaultHistory();
+        }, {}, 800);
+    }
     // The manual: F1 opens the page of the work function in front, in a window of its own.
     add(QString(), [this, &w] {
         w.contextHelp();
         HelpWindow* help = HelpWindow::shared();
-        check(help && help->currentPage() == QLatin1String("programming.md"), "F1 opened the Programming page");
+        check(help && help->currentPage() == HelpWindow::pageForFunction(workFunctionInfo(w.activeFunction()).tag),
+              "F1 opened the page of the work function in front");
         if (help) {
             help->resize(940, 640);
             help->showPage(QStringLiteral("getting-started.md"));

@@ -223,6 +223,16 @@ void Device::startAutotune(bool forward, int load)
     interpreter.start(sequence, ramProgram, true);
 }
 
+void Device::injectFault(QChar code)
+{
+    const bool programRan = interpreter.running() && !interpreter.internal();
+    state.addFault(code, programRan ? interpreter.program() : ramProgram);
+    m_error = true;
+    interpreter.fail();
+    m_autotune = false;
+    motion.stop();
+}
+
 void Device::runRam()
 {
     if (state.ram.trimmed().isEmpty())

@@ -65,6 +65,9 @@ public:
     void startAutotune(bool forward, int load);
     bool autotuning() const { return m_autotune; }
     void runRam();
+    // A fault as the controller's own checks would raise it: into the history (with the
+    // program that ran), the error state on, a running program stopped.
+    void injectFault(QChar code);
 
     bool saveSettings();   // "y": false when the file cannot be written
     bool saveVariables();  // "yV"

@@ -7,29 +7,40 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kelvanta::sim {
 
 namespace {
 
+// The monotonic clock in microseconds, the clock the pacing timer runs on.
 double steadyUs()
 {
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
 QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))); }
 
 constexpr double ByteUs = SimulatedPort::CharacterMicroseconds;
+// A paced reply leaves in bursts of at most this many characters (about 10 ms of the line),
+// each as its last character would arrive: the end of a reply is exact, and a reader wakes
+// once a burst rather than once a character.
+constexpr qint64 BurstCharacters = 20;
+// The timer is set this much early and the rest waited out on the clock: a timer wakes a
+// process some tens of microseconds late, a twentieth of a character.
+constexpr double TimerLeadUs = 120;
 
 }  // namespace
 
@@ -38,6 +49,8 @@ PtyServer::PtyServer(SimulatedController& controller, bool paced) : m_controller
 PtyServer::~PtyServer()
 {
     removeLink();
+    if (m_timer >= 0)
+        ::close(m_timer);
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
@@ -75,6 +88,8 @@ bool PtyServer::open(QString* error)
         tcsetattr(m_slave, TCSANOW, &tio);
     }
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    if (m_paced)
+        m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);  // else poll time-outs
     return true;
 }
 
@@ -113,7 +128,8 @@ bool PtyServer::flush(double nowUs)
         return true;
     qint64 due = m_pending.size();
     if (m_paced)
-        due = std::clamp<qint64>(static_cast<qint64>(std::floor((nowUs - m_pendingStartUs) / ByteUs)), 0, m_pending.size());
+        due = std::clamp<qint64>(static_cast<qint64>(std::floor((nowUs - m_pendingStartUs) / ByteUs + 1e-6)), 0,
+                                 m_pending.size());
     if (due <= 0)
         return true;
     const ssize_t n = ::write(m_master, m_pending.constData(), static_cast<size_t>(due));
@@ -121,7 +137,31 @@ bool PtyServer::flush(double nowUs)
         return errno == EAGAIN || errno == EINTR || errno == EIO;
     m_pending.remove(0, static_cast<int>(n));
     m_pendingStartUs += static_cast<double>(n) * ByteUs;
+    m_bytesOut += n;
     return true;
+}
+
+double PtyServer::nextWriteUs(double nowUs) const
+{
+    if (m_pending.isEmpty())
+        return -1;
+    if (!m_paced)
+        return nowUs + 1000;  // the terminal was full: try again shortly
+    return m_pendingStartUs + static_cast<double>(std::min<qint64>(BurstCharacters, m_pending.size())) * ByteUs;
+}
+
+int PtyServer::armTimer(double atUs, double nowUs)
+{
+    if (m_timer < 0)
+        return atUs < 0 ? -1 : std::max(1, static_cast<int>(std::ceil((atUs - nowUs) / 1000.0)));
+    itimerspec spec{};
+    if (atUs >= 0) {
+        const qint64 ns = static_cast<qint64>(std::max(atUs, 1.0) * 1000.0);
+        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+    return -1;
 }
 
 void PtyServer::handleConsole(const QByteArray& raw)
@@ -154,18 +194,26 @@ void PtyServer::handleConsole(const QByteArray& raw)
             f.bannerEveryNth = n;
         else if (words[1] == "hangup")
             f.hangUpAfter = n;
+        else if (words[1] == "late")
+            f.lateMs = std::max(0, n);
         else
-            out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N\n";
+            out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N, late MS\n";
         m_controller.setFaults(f);
+    } else if (words.size() == 2 && words[0] == "raise" && words[1].size() == 1) {
+        m_controller.raiseFault(QChar::fromLatin1(words[1].at(0)));
     } else if (words.size() == 1 && words[0] == "state") {
         out << "position " << m_controller.actualPosition() << "  commanded " << m_controller.commandedPosition()
             << "  status " << QString::number(m_controller.statusWord(), 16) << "  outputs "
             << m_controller.outputs() << "\n";
         if (m_controller.awaitingPrompt())
             out << "prompt: " << m_controller.promptMessage() << "\n";
+    } else if (words.size() == 1 && words[0] == "traffic") {
+        out << "received " << m_bytesIn << "  sent " << m_bytesOut << "\n";
     } else {
         if (!raw.trimmed().isEmpty())
-            out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], state\n";
+            out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
+                   "state, traffic
+";
         out.flush();
         return;
     }
@@ -183,14 +231,17 @@ int PtyServer::run(int stopFd, int consoleFd)
         if (deviceMs > m_controller.now())
             m_controller.advance(deviceMs - m_controller.now());
     };
+    // The pacing timer's wake-ups are wanted to the microsecond, not within the default slack.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buffer[4096];
     for (;;) {
         catchUp();
         const double now = steadyUs();
         const QByteArray out = m_controller.takeOutput();
         if (!out.isEmpty()) {
+            // A reply starts once the line is free and the command that asked has come over it.
             if (m_pending.isEmpty())
-                m_pendingStartUs = std::max(now, m_pendingStartUs);
+                m_pendingStartUs = std::max({now, m_pendingStartUs, m_paced ? m_inputDoneUs : 0.0});
             m_pending += out;
         }
         if (!flush(now))
@@ -200,17 +251,16 @@ int PtyServer::run(int stopFd, int consoleFd)
             return 0;
         }
 
-        int timeoutMs = -1;
-        if (!m_pending.isEmpty())
-            timeoutMs = m_paced ? std::max(1, static_cast<int>(std::ceil((m_pendingStartUs + ByteUs - now) / 1000.0))) : 1;
+        double wakeUs = nextWriteUs(now);
         const qint64 due = m_controller.nextOutputDue();
         if (due >= 0) {
-            const int untilDue = static_cast<int>(std::max<qint64>(1, due - m_controller.now()));
-            timeoutMs = timeoutMs < 0 ? untilDue : std::min(timeoutMs, untilDue);
+            const double dueUs = now + static_cast<double>(std::max<qint64>(1, due - m_controller.now())) * 1000.0;
+            wakeUs = wakeUs < 0 ? dueUs : std::min(wakeUs, dueUs);
         }
+        const int timeoutMs = armTimer(wakeUs < 0 ? wakeUs : std::max(now, wakeUs - TimerLeadUs), now);
 
-        pollfd fds[3] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}, {consoleFd, POLLIN, 0}};
-        const int count = consoleFd >= 0 ? 3 : 2;
+        pollfd fds[4] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}, {m_timer, POLLIN, 0}, {consoleFd, POLLIN, 0}};
+        const int count = consoleFd >= 0 ? 4 : 3;
         const int ready = ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
         if (ready < 0) {
             if (errno == EINTR)
@@ -219,16 +269,27 @@ int PtyServer::run(int stopFd, int consoleFd)
         }
         if (fds[1].revents & POLLIN)
             return 0;
+        if (fds[2].revents & POLLIN) {
+            quint64 expirations = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_timer, &expirations, sizeof expirations);
+            while (steadyUs() < wakeUs) {
+                // the last microseconds of the timer's lead
+            }
+        }
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 catchUp();
+                // A terminal hands the command over at once; on a line it takes its wire time.
+                const double arrived = steadyUs();
+                m_inputDoneUs = std::max(arrived, m_inputDoneUs) + static_cast<double>(n) * ByteUs;
+                m_bytesIn += n;
                 m_controller.feed(QByteArray(buffer, static_cast<int>(n)));
             }
         }
-        if (count == 3 && (fds[2].revents & (POLLNVAL | POLLERR))) {
+        if (count == 4 && (fds[3].revents & (POLLNVAL | POLLERR))) {
             consoleFd = -1;
-        } else if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP))) {
+        } else if (count == 4 && (fds[3].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = ::read(consoleFd, buffer, sizeof buffer);
             if (n <= 0) {
                 consoleFd = -1;

@@ -15,6 +15,7 @@ struct SimFaults {
     int bannerEveryNth = 0;       // every Nth reply has the start-up banner in its middle
     bool busy = false;            // a listing is answered "Prg running", as if a program ran
     int hangUpAfter = 0;          // after N commands the controller goes away (port closed)
+    int lateMs = 0;               // every reply leaves this many ms late
 };
 
 struct SimOptions {

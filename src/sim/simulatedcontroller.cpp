@@ -77,7 +77,7 @@ void SimulatedController::send(const QByteArray& bytes, qint64 delayMs)
 {
     const QByteArray out = m_faults->apply(bytes, sim::banner(m_device->state.identity));
     if (!out.isEmpty())
-        m_output.push_back({out, m_now + delayMs});
+        m_output.push_back({out, m_now + delayMs + m_faults->faults().lateMs});
 }
 
 QByteArray SimulatedController::takeOutput()
@@ -187,6 +187,8 @@ void SimulatedController::setVariable(int index, qint32 value)
 }
 
 QString SimulatedController::faultCodes() const { return m_device->state.faultCodes; }
+
+void SimulatedController::raiseFault(QChar code) { m_device->injectFault(code); }
 
 sim::Registers SimulatedController::registers() const { return m_device->state.reg; }
 

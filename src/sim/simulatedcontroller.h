@@ -78,6 +78,8 @@ public:
     QString variableName(int index) const;
     void setVariable(int index, qint32 value);
     QString faultCodes() const;  // 16 codes, most recent last
+    // Raises a controller fault ("1" to "9", "A"): history, error state, motion stopped.
+    void raiseFault(QChar code);
     sim::Registers registers() const;
     double brakeCurrent() const;  // milliamperes
     // The whole device, for tests that need more.

@@ -4,6 +4,8 @@
 // user-interface thread with the result. Questions and messages of an operation reach the
 // user through the prompter.
 
+#include "link/operation.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -86,7 +88,6 @@ public:
     // Operations of the work functions' own (settings transfer, monitoring, capture ...): a
     // plain synchronous function over the link, run on the controller thread after everything
     // queued before it; `done` runs afterwards on the user-interface thread.
-    using Operation = std::function<void(Link&)>;
     virtual void submit(Operation op, std::function<void()> done = {}) = 0;
     // Runs next, ahead of everything still waiting: Stop and Esc end motion this way.
     virtual void submitFirst(Operation op, std::function<void()> done = {}) = 0;
@@ -96,12 +97,8 @@ public:
     template <class R>
     void submitFor(std::function<R(Link&)> op, std::function<void(R)> done)
     {
-        auto result = std::make_shared<R>();
-        submit([op = std::move(op), result](Link& link) { *result = op(link); },
-               [done = std::move(done), result] {
-                   if (done)
-                       done(std::move(*result));
-               });
+        auto [operation, completion] = withResult(std::move(op), std::move(done));
+        submit(std::move(operation), std::move(completion));
     }
 
     std::function<void(qint64 done, qint64 total)> onProgress;  // long transfers

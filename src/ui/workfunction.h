@@ -77,6 +77,9 @@ public:
     virtual bool workingOffline() const { return false; }
     // Opens the manual at a page ("getting-started.md"); empty: the contents.
     virtual void showHelp(const QString& page) { Q_UNUSED(page); }
+    // Whether the controller is in its error state, as a function saw it (monitoring): on
+    // each new error the frame reads the most recent fault and says it in the status bar.
+    virtual void controllerErrorState(bool inError) { Q_UNUSED(inError); }
 };
 
 // One work function behind the frame.
@@ -123,6 +126,9 @@ public:
     virtual void upload() {}
     virtual void run() {}
     virtual void stop() {}
+    // Whether its Stop item stops a running program, so the status poll may take an enabled
+    // Stop to mean that a program was started (false: Stop means something of its own).
+    virtual bool stopEndsProgram() const { return true; }
     // False when a toolbar key may not run now (it has told the user why).
     virtual bool toolbarKeyAllowed(const QString& key)
     {

@@ -12,7 +12,7 @@ namespace kelvanta::testing {
 
 inline QString examplesDir()
 {
-    return QStringLiteral(KELVANTA_EXAMPLES_DIR);
+    return QStringLiteral(KELVANTA_SOURCE_DIR "/examples");
 }
 
 // A pick-and-place cycle: home, a counted loop that waits for a part, grips it on the way

@@ -143,6 +143,47 @@ TEST_F(ControllerThreadTest, StatusPollRunsWhileTheLinkWantsIt)
     ASSERT_TRUE(runEventsUntil([&] { return !controller->statusPollActive(); }));
 }
 
+TEST_F(ControllerThreadTest, StatusPollGivesWayToACommandAfterOneExchange)
+{
+    fake->answer("dx", "\nPS=0\r\n>");
+    fake->answer("dR", "\nSR=0000\r\n>");
+    fake->answer("dI", "\nKI=0002\r\n>");
+    std::optional<bool> online;
+    controller->submitFor<bool>(
+        [e = entry](Link& link) {
+            link.ComPort = e;
+            return link.CheckLink();
+        },
+        [&](bool ok) { online = ok; });
+    ASSERT_TRUE(runEventsUntil([&] { return online.has_value() && controller->isIdle(); }));
+    ASSERT_TRUE(*online);
+
+    // The user's command comes while the poll's "dk" is on the line.
+    std::atomic<bool> submitted{false};
+    bool done = false;
+    fake->forget("dk");
+    fake->setResponder([&](const QByteArray& command) {
+        if (command == "dk" && !submitted.exchange(true))
+            controller->submit(
+                [](Link& link) {
+                    link.WriteCommand("dI");
+                    link.ReadReply();
+                },
+                [&] { done = true; });
+        return command == "dk" ? SkReply : QByteArray();
+    });
+    fake->commands.clear();
+    QSignalSpy polled(controller.get(), &ControllerThread::statusPolled);
+    controller->pollNow();
+    ASSERT_TRUE(runEventsUntil([&] { return done && controller->isIdle(); }));
+    EXPECT_EQ(fake->commands, (QList<QByteArray>{"dk", "dI"}));
+    EXPECT_EQ(polled.size(), 0);  // a tick that gave way tells nothing
+
+    controller->pollNow();  // the next tick is whole
+    ASSERT_TRUE(runEventsUntil([&] { return polled.size() == 1; }));
+    EXPECT_EQ(fake->commands, (QList<QByteArray>{"dk", "dI", "dk", "dx", "dR"}));
+}
+
 TEST_F(ControllerThreadTest, ClosingWhileAnOperationWaitsForAnAnswerDoesNotHang)
 {
     std::atomic<bool> asked{false};

@@ -151,6 +151,64 @@ TEST_F(Exchange, EmptyingTheInputDropsALateReply)
     EXPECT_EQ(link.ReadReply(), "KI=0002\r\n");
 }
 
+TEST_F(Exchange, EmptyingTheInputWaitsOnlyWhileSomethingMayCome)
+{
+    FakePort& p = addFake("/dev/fake1");
+    goOnline(p);
+    // After a reply that ended at its prompt nothing is on its way: no wait at all.
+    qint64 start = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_EQ(clock.nowMs() - start, 0);
+
+    // A port just opened: a few character times of quiet.
+    link.ClosePort();
+    ASSERT_TRUE(link.OpenPort(entryOf(p)));
+    start = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_GE(clock.nowMs() - start, 5);
+    EXPECT_LE(clock.nowMs() - start, 6);
+
+    // A command whose answer has not begun: its answer is waited for and dropped.
+    p.queueReply("dI", "\nKI=0002\r\n>");
+    p.setReplyTiming(30);
+    ASSERT_TRUE(link.WriteCommand("dI"));
+    start = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_EQ(p.bytesWaiting(), 0);
+    EXPECT_GE(clock.nowMs() - start, 30 + 5);
+    EXPECT_LE(clock.nowMs() - start, 30 + 6);
+
+    // An answer that never comes is waited for 100 ms, as long as the controller is given.
+    ASSERT_TRUE(link.WriteCommand("dI"));
+    start = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_EQ(clock.nowMs() - start, 100);
+}
+
+TEST_F(Exchange, EmptyingTheInputDropsTheRestOfAReplyCutOffByItsTimeOut)
+{
+    FakePort& p = addFake("/dev/fake1");
+    goOnline(p);
+    p.queueReply("dI", "\nKI=0002 KD=0030\r\n>");
+    p.setReplyTiming(1990, 4, 4);  // its last piece comes at 2010 ms
+    ASSERT_TRUE(link.WriteCommand("dI"));
+    EXPECT_EQ(link.ReadReply(), "");
+    const qint64 start = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_EQ(p.bytesWaiting(), 0);
+    EXPECT_LE(clock.nowMs() - start, 20);
+    p.setReplyTiming(0);
+    ASSERT_TRUE(link.WriteCommand("dk"));
+    EXPECT_EQ(link.ReadReply(), "SK=00001000\r\n");
+
+    // A line that keeps talking is given 100 ms, no more.
+    for (int i = 0; i < 100; ++i)
+        p.arrive("#", 2 * i);
+    const qint64 talking = clock.nowMs();
+    link.EmptyInputBuffer();
+    EXPECT_EQ(clock.nowMs() - talking, 100);
+}
+
 TEST_F(Exchange, LongDataIsCollectedRawWithProgressAndGoesToTheClipboard)
 {
     FakePort& p = addFake("/dev/fake1");

@@ -240,7 +240,8 @@ TEST_F(Transfer, StatusPollTick)
     r = StatusPoll(link, true);
     EXPECT_EQ(r.state, RunState::Halted);
     EXPECT_TRUE(r.programEnded);
-    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dz", "dx", "dR", "q", "X"}));
+    // The identity was read when the link went online; the poll does not ask again.
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dx", "dR", "q", "X"}));
 
     port->answer("dk", "");
     r = StatusPoll(link, true);
@@ -248,6 +249,43 @@ TEST_F(Transfer, StatusPollTick)
     EXPECT_EQ(r.state, RunState::Offline);
     EXPECT_TRUE(link.LinkHalted);
     EXPECT_FALSE(link.WriteCommand("dR"));
+}
+
+TEST_F(Transfer, StatusPollGivesWayToAWaitingCommand)
+{
+    port->answer("dx", "\nPS=0\r\n>");
+    port->answer("dR", "\nSR=0000\r\n>");
+    // A new connection: the identity is due, but a waiting command goes first.
+    link.ClosePort();
+    port->commands.clear();
+    const StatusPollResult r = StatusPoll(link, true, [] { return true; });
+    EXPECT_TRUE(r.online);
+    EXPECT_TRUE(r.gaveWay);
+    EXPECT_FALSE(r.programEnded);
+    EXPECT_EQ(port->commands, QList<QByteArray>{"dk"});
+
+    // Left for the next tick, which reads it.
+    port->commands.clear();
+    int asked = 0;
+    EXPECT_FALSE(StatusPoll(link, false, [&] { return ++asked > 10; }).gaveWay);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dz", "dx", "dR"}));
+    EXPECT_EQ(link.FirmwareIdentity, "Kelvanta Ver 1.25");
+
+    // A command that comes while the run state is read waits for that one exchange.
+    port->commands.clear();
+    asked = 0;
+    EXPECT_TRUE(StatusPoll(link, true, [&] { return ++asked > 1; }).gaveWay);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dx"}));
+}
+
+TEST_F(Transfer, IdentityIsReadAgainAfterAFailedCheck)
+{
+    port->commands.clear();
+    EXPECT_TRUE(link.CheckLink());
+    port->queueReply("dk", "\nXX=0\r\n>");
+    EXPECT_FALSE(link.CheckLink());
+    EXPECT_TRUE(link.CheckLink());
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dk", "dk", "dk", "dz"}));
 }
 
 TEST_F(Transfer, LongListingThatKeepsComingIsReadToItsEnd)
@@ -290,7 +328,7 @@ TEST_F(Transfer, StoreWaitsUntilALongProgramIsOnTheLine)
     const qint64 start = clock.nowMs();
     port->arrive("\n>", 1000 + 400);  // the controller's answer to the load, while still loading
     EXPECT_TRUE(DownloadProgram(link, program, 3));
-    EXPECT_GE(storedAt - start, 1000 + 500 + 100);
+    EXPECT_GE(storedAt - start, 1000 + 500);  // the input is emptied within the pause
 }
 
 TEST(LocationWindow, TextsForEachAction)

@@ -7,6 +7,7 @@
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace kelvanta;
 
@@ -76,6 +77,23 @@ TEST_F(Simulated, DownloadUploadRunAndStop)
     EXPECT_EQ(prompter.messages.size(), 0);
 }
 
+TEST_F(Simulated, ExchangesCostTheLineTimeAndNothingElse)
+{
+    ASSERT_TRUE(online());
+    constexpr double MsPerCharacter = 10.0 / 19.2;
+    // A check once online: "dk" and its answer, with no emptying before it.
+    qint64 start = clock.nowMs();
+    ASSERT_TRUE(link.CheckLink());
+    EXPECT_LE(clock.nowMs() - start, std::ceil((3 + 16) * MsPerCharacter) + 1);
+
+    // A download: the frame, the 500 ms pause with the input emptied inside it, the store.
+    start = clock.nowMs();
+    ASSERT_TRUE(DownloadProgram(link, Program, 3));
+    const double wire = (downloadFrame(Program).size() + 1 + 3 + 2) * MsPerCharacter;
+    EXPECT_GE(clock.nowMs() - start, wire + 500 - 2);
+    EXPECT_LE(clock.nowMs() - start, wire + 500 + 5);
+}
+
 TEST_F(Simulated, UploadWhileAProgramRunsGivesTheBusyAnswer)
 {
     ASSERT_TRUE(online());
@@ -101,6 +119,25 @@ TEST_F(Simulated, BannersAndGarbageInRepliesAreRecoveredFrom)
         good += link.CheckLink() ? 1 : 0;
     EXPECT_GE(good, 3);
     EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(Simulated, LateReplyAfterATimeOutIsDiscardedBeforeTheNextExchange)
+{
+    ASSERT_TRUE(online());
+    // Late enough to be cut off in the middle by the 2-second time-out, and late enough to
+    // begin only after it.
+    for (int lateMs : {1995, 2040}) {
+        SimFaults faults;
+        faults.lateMs = lateMs;
+        port->controller().setFaults(faults);
+        ASSERT_TRUE(link.WriteCommand("dR"));
+        EXPECT_EQ(link.ReadReply(), "") << lateMs;
+        port->controller().setFaults({});
+        // The link check's "dk" must not be answered by the late status word.
+        EXPECT_TRUE(link.CheckLink()) << lateMs;
+        ASSERT_TRUE(link.WriteCommand("dx"));
+        EXPECT_TRUE(link.ReadReply().startsWith("PS=")) << lateMs;
+    }
 }
 
 TEST_F(Simulated, ControllerThatHangsUpLosesTheConnectionOnTheFifthCheck)

@@ -230,6 +230,7 @@ TEST(ViewCode, ShowsNumberedLinesAndCopiesThem)
     EXPECT_EQ(d.shownText(), QStringLiteral("0.   SP1B17\r\n1.   EN"));
     EXPECT_EQ(d.textBox()->toPlainText(), QStringLiteral("0.   SP1B17\n1.   EN"));
     EXPECT_TRUE(d.textBox()->isReadOnly());
+    EXPECT_EQ(d.textBox()->font().pointSize(), 9);
     d.copyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0.   SP1B17\r\n1.   EN"));
 }

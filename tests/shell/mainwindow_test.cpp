@@ -227,6 +227,15 @@ TEST_F(MainWindowTest, ExitWithNothingUnsavedAsksOnce)
     EXPECT_TRUE(w->close());
 }
 
+TEST_F(MainWindowTest, ExitFromProgrammingClosesUntouchedWindowsWithoutAQuestion)
+{
+    w->btnFunction_Click(2);
+    w->programming().NewProgramWindow();
+    ASSERT_EQ(w->programming().programWindows().size(), 2);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
 TEST_F(MainWindowTest, SaveQuestionYesGoesThroughSaveAsAndACancelledDialogKeepsTheWindow)
 {
     w->btnFunction_Click(2);
@@ -420,6 +429,25 @@ TEST_F(MainWindowTest, UploadOpensTheProgramInANewWindow)
     controller->log.clear();
     w->upload();
     EXPECT_EQ(controller->log, QStringList{QStringLiteral("failure")});
+}
+
+TEST_F(MainWindowTest, AFailedUploadIsReportedOnceByTheTransferAlone)
+{
+    w->btnFunction_Click(2);
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    // Connected at the start, but the listing never comes: the transfer has told the user.
+    controller->failUpload = true;
+    const int windows = int(w->programming().programWindows().size());
+    controller->log.clear();
+    w->upload();
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("upload 3")));
+    EXPECT_FALSE(controller->log.contains(QStringLiteral("failure")));
+    EXPECT_EQ(w->programming().programWindows().size(), windows);
 }
 
 TEST_F(MainWindowTest, LocationWindowCancelGivesMinusOne)

@@ -165,6 +165,23 @@ TEST_F(ProgramWindowTest, InsertDoesNothingWithSeveralRowsButDeleteDoes)
     EXPECT_EQ(prompter.messages.size(), 1);
 }
 
+TEST_F(ProgramWindowTest, CopyAndPasteKeysTakeTheWholeSelection)
+{
+    pw->doc().setSelection(1, 3);
+    key(Qt::Key_Insert, Qt::ControlModifier);  // copies rows 1 to 3, as Edit, Copy Lines does
+    ASSERT_EQ(sharedLineClipboard().rows.size(), 3);
+    EXPECT_EQ(sharedLineClipboard().rows[0], pw->doc().Lines[1]);
+    EXPECT_EQ(sharedLineClipboard().rows[2], pw->doc().Lines[3]);
+
+    const auto before = pw->doc().Lines;
+    pw->doc().setSelection(4, 6);
+    prompter.answer(Answer::Yes);  // overwrite what the selection holds
+    prompter.answer(Answer::Yes);
+    key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(pw->doc().Lines[4], before[1]);
+    EXPECT_EQ(pw->doc().Lines[6], before[3]);
+}
+
 TEST_F(ProgramWindowTest, RightClickSelectsTheRowThenShowsTheEditMenu)
 {
     pw->SelectRow(1);

@@ -29,6 +29,7 @@ public:
     bool chosen = true;
     bool running = false;
     bool stopOk = true;
+    bool failUpload = false;  // the listing does not come (the link reports that itself)
     PollResult poll{.online = true};
     QString listing = QStringLiteral("WT1F4\rEN\r");
     QString firmware = QStringLiteral("Kelvanta Ver 2.05");
@@ -83,7 +84,7 @@ public:
     void uploadProgram(int location, std::function<void(bool, const QString&, const QString&)> done) override
     {
         log << QStringLiteral("upload %1").arg(location);
-        done(connected, listing, QStringLiteral("Program in controller RAM"));
+        done(connected && !failUpload, failUpload ? QString() : listing, QStringLiteral("Program in controller RAM"));
     }
     bool runOk = true;
     void runProgram(int location, std::function<void(bool)> done) override

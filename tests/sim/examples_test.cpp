@@ -15,7 +15,7 @@ namespace {
 
 QByteArray exampleText(const QString& name)
 {
-    QFile f(QStringLiteral(KELVANTA_EXAMPLES_DIR "/") + name);
+    QFile f(QStringLiteral(KELVANTA_SOURCE_DIR "/examples/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

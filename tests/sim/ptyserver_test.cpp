@@ -16,8 +16,9 @@
 
 namespace {
 
-// Reads from fd until the text ends with the prompt or timeoutMs passes.
-QByteArray readUntilPrompt(int fd, int timeoutMs)
+// Reads from fd until the text ends with the prompt or timeoutMs passes; `reads` counts the
+// reads it took.
+QByteArray readUntilPrompt(int fd, int timeoutMs, int* reads = nullptr)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
@@ -34,6 +35,8 @@ QByteArray readUntilPrompt(int fd, int timeoutMs)
         if (n <= 0)
             break;
         got += QByteArray(buffer, static_cast<int>(n));
+        if (reads)
+            ++*reads;
     }
     return got;
 }
@@ -99,6 +102,46 @@ TEST_F(PtyServer, AnswersOnThePseudoTerminalAndCleansUp)
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
+}
+
+TEST_F(PtyServer, PacedLineTakesTheWireTimeBothWaysAndWritesInBursts)
+{
+    start({});
+    const int fd = openDevice(device);
+    ASSERT_GE(fd, 0);
+    // A reply cannot end before command and reply have both crossed the line at 19200 baud.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(fd, "dk\r", 3), 3);
+    ASSERT_EQ(readUntilPrompt(fd, 3000), "\n SK=00001B17\r\n>");
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(ms, (3 + 16) * 10.0 / 19.2 - 0.05);
+
+    // A long reply reaches the reader in bursts, not a character or two at a time.
+    QByteArray program = "L\r";
+    for (int i = 0; i < 60; ++i)
+        program += "WT1F4\r";
+    program += "EN\r\x03\r";
+    ASSERT_EQ(::write(fd, program.constData(), static_cast<size_t>(program.size())), program.size());
+    qint64 acknowledgements = 0;  // of the load and its end
+    for (QByteArray ack; !(ack = readUntilPrompt(fd, 300)).isEmpty();)
+        acknowledgements += ack.size();
+    ASSERT_GT(acknowledgements, 0);
+    ASSERT_EQ(::write(fd, "l\r", 2), 2);
+    int reads = 0;
+    const QByteArray listing = readUntilPrompt(fd, 5000, &reads);
+    ASSERT_TRUE(listing.endsWith("EN\r\n>"));
+    EXPECT_LE(reads, listing.size() / 16 + 1) << listing.size();
+    ::close(fd);
+
+    // The console counts the bytes both ways.
+    sim.write("traffic\n");
+    QByteArray said;
+    while (!said.contains("ok\n") && sim.waitForReadyRead(3000))
+        said += sim.readAll();
+    EXPECT_TRUE(said.contains(QByteArray("received %1  sent %2")
+                                  .replace("%1", QByteArray::number(3 + program.size() + 2))
+                                  .replace("%2", QByteArray::number(16 + acknowledgements + listing.size()))))
+        << said.toStdString();
 }
 
 TEST_F(PtyServer, HangsUpWhenToldAndRemovesItsLink)

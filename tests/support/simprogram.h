@@ -33,6 +33,12 @@ public:
 
     // The pty's device path, empty when the program did not start.
     QString path() const { return m_path; }
+    // A line for the simulated hardware on the program's standard input ("fault silent").
+    void send(const QString& line)
+    {
+        m_process.write((line + QLatin1Char('\n')).toLocal8Bit());
+        m_process.waitForBytesWritten(1000);
+    }
 
 private:
     QProcess m_process;

@@ -1,0 +1,458 @@
+#include "cli/displaycommands.h"
+
+#include "cli/clioptions.h"
+#include "cli/cliprompter.h"
+#include "display/manualmotion.h"
+#include "display/monitoring.h"
+#include "link/encodings.h"
+#include "link/link.h"
+#include "sim/simulatedport.h"
+
+#include <QElapsedTimer>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QThread>
+#include <memory>
+#include <optional>
+
+namespace kelvanta::cli {
+
+namespace {
+
+constexpr int ExitRefused = 1;  // the controller refused a command or did not answer
+
+struct Options {
+    QString port;
+    QMap<QString, QString> values;
+    QStringList flags;
+    QStringList rest;
+    bool help = false;
+};
+
+// Options with values in `valued`, flags in `flags`; "--name=value" is accepted too.
+std::optional<Options> parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
+                             QString& error)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString arg = args[i];
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QLatin1String("--")))
+            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+                value = arg.mid(eq + 1);
+                arg = arg.left(eq);
+                hasValue = true;
+            }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            o.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--port") || valued.contains(arg)) {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("option %1 needs a value").arg(arg);
+                    return std::nullopt;
+                }
+                value = args[++i];
+            }
+            if (arg == QLatin1String("--port"))
+                o.port = value;
+            else
+                o.values[arg] = value;
+            continue;
+        }
+        if (flags.contains(arg) && !hasValue) {
+            o.flags << arg;
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return std::nullopt;
+        }
+        o.rest << args[i];
+    }
+    return o;
+}
+
+int usage(const QString& command, const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
+    return ExitFailure;
+}
+
+int refused(const QString& command, const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
+    return ExitRefused;
+}
+
+// One controller on one port for the length of a command, with the settings its numbers are
+// shown in (the bore read from the controller, the unit chosen).
+struct Session {
+    explicit Session(const Streams& io, bool yes) : prompter(io.err, yes)
+    {
+        ports.setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(clock); });
+    }
+    SystemClock clock;
+    CliPrompter prompter;
+    PortList ports;
+    std::unique_ptr<Link> link;
+    QString portName;
+    Settings settings;
+};
+
+// Opens the port, runs the link check and reads the bore; the exit code when it is to stop.
+std::optional<int> connect(const QString& command, const Options& o, const QString& units, Session& s,
+                           const Streams& io)
+{
+    if (o.port.isEmpty())
+        return usage(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
+    if (!units.isEmpty() && units != QLatin1String("in") && units != QLatin1String("mm"))
+        return usage(command, QStringLiteral("--units must be in or mm, not \"%1\"").arg(units), io);
+    int entry = 0;
+    if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
+        entry = s.ports.addSimulated();
+    } else {
+        if (!QFileInfo::exists(o.port))
+            return usage(command, QStringLiteral("there is no device %1").arg(o.port), io);
+        entry = s.ports.addDevice(o.port);
+    }
+    s.portName = o.port;
+    s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
+    s.link->ComPort = entry;
+    if (!s.link->CheckLink())
+        return refused(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName), io);
+    ProgramOptions po;
+    po.units = units;
+    if (s.link->WriteCommand(QStringLiteral("db"))) {
+        const QString db = s.link->ReadReply();
+        if (db.startsWith(QLatin1String("BR=")))
+            po.bore = db.mid(3).trimmed().toInt() == 1 ? 1 : 0;
+    }
+    QString error;
+    const auto settings = settingsFor(po, error);
+    if (!settings)
+        return usage(command, error, io);
+    s.settings = *settings;
+    return std::nullopt;
+}
+
+QString decimals(const Settings& s, double counts)
+{
+    return QString::number(s.countsToShownDistance(counts), 'f', s.DistanceUnit.name == QLatin1String("mm") ? 3 : 4);
+}
+
+QString where(const Session& s, std::optional<qint32> actual)
+{
+    return actual ? QStringLiteral("the carrier is at %1 %2").arg(decimals(s.settings, *actual), s.settings.DistanceUnit.name)
+                  : QStringLiteral("the carrier's position could not be read");
+}
+
+// Says how a motion ended; exit 0 only in position.
+int reportEnd(const QString& command, Session& s, const MotionEnd& end, const Streams& io)
+{
+    if (end.inPosition) {
+        io.print(QStringLiteral("In position: %1\n").arg(where(s, end.actual)));
+        return ExitOk;
+    }
+    if (!end.answered)
+        return refused(command, QStringLiteral("the controller stopped answering while the carrier moved"), io);
+    if (end.error) {
+        const FaultHistoryResult faults = ReadFaultHistory(*s.link);
+        const QString why = faults.faults.isEmpty() ? QStringLiteral("no fault in its history") : faults.faults.first();
+        io.print(QStringLiteral("Error: %1; %2\n").arg(why, where(s, end.actual)));
+        return refused(command, QStringLiteral("the controller went into its error state (%1)").arg(why), io);
+    }
+    io.print(QStringLiteral("Not in position after %1: %2\n")
+                 .arg(end.timedOut ? QStringLiteral("the time-out") : QStringLiteral("a stop"), where(s, end.actual)));
+    return ExitRefused;
+}
+
+std::optional<int> timeoutMs(const QString& command, const Options& o, int& ms, const Streams& io)
+{
+    ms = 30000;
+    if (!o.values.contains(QStringLiteral("--timeout")))
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = o.values.value(QStringLiteral("--timeout")).toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 3600)
+        return usage(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
+    ms = int(seconds * 1000);
+    return std::nullopt;
+}
+
+QString header(const char* usageLine, const char* what, const char* options)
+{
+    return QStringLiteral("Usage: kelvanta-cli %1\n\n%2\n\nOptions:\n"
+                          "  --port PORT              the controller's port: a device path, or sim\n%3"
+                          "  --help                   this help\n")
+        .arg(QLatin1String(usageLine), QLatin1String(what), QLatin1String(options));
+}
+
+}  // namespace
+
+QString watchHelp()
+{
+    return header("watch --port PORT [--interval MS] [--count N] [--units in|mm]",
+                  "Monitors the controller as the Display window does and prints one CSV line per tick:\n"
+                  "the time in ms since the start, the commanded and actual position and the position\n"
+                  "error in the unit, the brake current in mA, and the inputs and outputs as bit texts\n"
+                  "(first character: the highest bit; inputs: 1 open, the enable input first;\n"
+                  "outputs: 1 on, Error/Fault and In position before outputs 4 to 1). A header line names\n"
+                  "the columns. Seven failed ticks in a row end the command with 1.",
+                  "  --interval MS            time between ticks (50 to 60000, default 500)\n"
+                  "  --count N                stop after N lines (default: until interrupted)\n"
+                  "  --units in|mm            the distance unit (default in)\n");
+}
+
+QString faultsHelp()
+{
+    return header("faults --port PORT [--clear --yes]",
+                  "Prints the controller's fault history, the most recent fault first, as the Fault History\n"
+                  "window lists it. With --clear --yes the history is deleted afterwards (firmware 1.25\n"
+                  "or later).",
+                  "  --clear                  delete the fault history in the controller (needs --yes)\n"
+                  "  --yes                    confirm --clear\n");
+}
+
+QString moveHelp()
+{
+    return header("move --port PORT --to X [--units in|mm] [--timeout S]",
+                  "Moves the carrier to the position X (\"P\", checked by reading it back in whole counts,\n"
+                  "then \"s\" and \"g\"), waits until it is in position or the time-out has passed, and says\n"
+                  "where the carrier is. THE ACTUATOR MOVES.",
+                  "  --to X                   the target position in the unit\n"
+                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --timeout S              seconds to wait for the move to end (default 30)\n");
+}
+
+QString homeHelp()
+{
+    return header("home --port PORT --direction forward|reverse [--units in|mm] [--timeout S]",
+                  "Homes the carrier: forward toward the brake, reverse away from it (\"s\", \"h1\" or \"h0\",\n"
+                  "\"g\"), waits for it to end and says where the carrier is. THE ACTUATOR MOVES.",
+                  "  --direction D            forward or reverse\n"
+                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --timeout S              seconds to wait for homing to end (default 30)\n");
+}
+
+QString outputHelp()
+{
+    return header("output --port PORT N on|off [--units in|mm]",
+                  "Switches the general output N (1 to 4) on or off, leaving the others as they are (\"n\"\n"
+                  "and the mask), then prints the outputs read back and where the carrier is.",
+                  "  --units in|mm            the distance unit (default in)\n");
+}
+
+int watchCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("watch");
+    QString error;
+    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units")}, {},
+                         error);
+    if (!o)
+        return usage(command, error, io);
+    if (o->help) {
+        io.print(watchHelp());
+        return ExitOk;
+    }
+    if (!o->rest.isEmpty())
+        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    bool ok = true;
+    const int interval = o->values.value(QStringLiteral("--interval"), QStringLiteral("500")).toInt(&ok);
+    if (!ok || interval < 50 || interval > 60000)
+        return usage(command, QStringLiteral("--interval must be 50 to 60000 ms"), io);
+    const int count = o->values.value(QStringLiteral("--count"), QStringLiteral("0")).toInt(&ok);
+    if (!ok || count < 0)
+        return usage(command, QStringLiteral("--count must be a whole number"), io);
+
+    Session s(io, false);
+    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+        return *stop;
+    const QString u = s.settings.DistanceUnit.name;
+    io.print(QStringLiteral("time_ms,commanded_%1,actual_%1,error_%1,brake_mA,inputs,outputs\n").arg(u));
+    QElapsedTimer clock;
+    clock.start();
+    int lines = 0;
+    int failures = 0;
+    QString inputs = QStringLiteral("11111111"), outputs = QStringLiteral("00000000");
+    QString brake = QStringLiteral("0");
+    for (qint64 tick = 0; count == 0 || lines < count; ++tick) {
+        const qint64 due = tick * interval;
+        if (const qint64 wait = due - clock.elapsed(); wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+        const qint64 at = clock.elapsed();
+        const MonitorSample sample = MonitorTick(*s.link, true);
+        if (!sample.ok) {
+            if (++failures >= 7)
+                return refused(command,
+                               QStringLiteral("Error while updating Input/Output status: ") + sample.error, io);
+            continue;
+        }
+        failures = 0;
+        if (sample.io) {
+            inputs = Get8Binary(sample.io->inputs);
+            outputs = Get8Binary(sample.io->outputs);
+        }
+        if (sample.brakeReading)
+            brake = formatBrakeCurrent(brakeCurrentMilliamps(*sample.brakeReading, s.settings.BoreSize));
+        io.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
+                     .arg(at)
+                     .arg(decimals(s.settings, sample.positions.commanded), decimals(s.settings, sample.positions.actual),
+                          decimals(s.settings, sample.positionError), brake, inputs, outputs));
+        // Each line as it comes, also into a pipe.
+        if (auto* file = qobject_cast<QFileDevice*>(&io.out))
+            file->flush();
+        ++lines;
+    }
+    return ExitOk;
+}
+
+int faultsCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("faults");
+    QString error;
+    const auto o = parse(args, {}, {QStringLiteral("--clear"), QStringLiteral("--yes")}, error);
+    if (!o)
+        return usage(command, error, io);
+    if (o->help) {
+        io.print(faultsHelp());
+        return ExitOk;
+    }
+    if (!o->rest.isEmpty())
+        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    const bool clear = o->flags.contains(QStringLiteral("--clear"));
+    if (clear && !o->flags.contains(QStringLiteral("--yes")))
+        return usage(command, QStringLiteral("--clear deletes the fault history in the controller: add --yes"), io);
+
+    Session s(io, true);
+    if (const auto stop = connect(command, *o, QString(), s, io))
+        return *stop;
+    const FaultHistoryResult r = ReadFaultHistory(*s.link);
+    if (!r.sent)
+        return refused(command, r.error, io);
+    if (!r.available)
+        return refused(command,
+                       QStringLiteral("Fault history is either not available, or not supported in this firmware version"),
+                       io);
+    for (const QString& line : r.lines)
+        io.print(line + QLatin1Char('\n'));
+    if (r.lines.isEmpty())
+        io.error(QStringLiteral("The fault history is empty.\n"));
+    if (!clear)
+        return ExitOk;
+    if (!r.supports125)
+        return refused(command,
+                       QStringLiteral("The firmware version of your controller doesn't support this function. This "
+                                      "function is only supported since version 1.25."),
+                       io);
+    if (!ClearFaultHistory(*s.link))
+        return refused(command, s.link->CommErrorText, io);
+    io.error(QStringLiteral("The fault history has been deleted.\n"));
+    return ExitOk;
+}
+
+int moveCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("move");
+    QString error;
+    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {}, error);
+    if (!o)
+        return usage(command, error, io);
+    if (o->help) {
+        io.print(moveHelp());
+        return ExitOk;
+    }
+    if (!o->rest.isEmpty())
+        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    bool ok = false;
+    const double to = o->values.value(QStringLiteral("--to")).toDouble(&ok);
+    if (!ok)
+        return usage(command, QStringLiteral("--to X, the target position as a number, is required"), io);
+    int wait = 0;
+    if (const auto stop = timeoutMs(command, *o, wait, io))
+        return *stop;
+    Session s(io, false);
+    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+        return *stop;
+    const auto target = moveTargetCounts(to, s.settings.DistanceUnit.scale, s.settings.DistancePerCount);
+    if (!target)
+        return usage(command, QStringLiteral("the target %1 lies outside the controller's range").arg(to), io);
+    const MoveResult m = StartMove(*s.link, *target);
+    if (!m.started)
+        return refused(command, QStringLiteral("the move was not started: ") + m.error, io);
+    return reportEnd(command, s, WaitForMotionEnd(*s.link, wait), io);
+}
+
+int homeCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("home");
+    QString error;
+    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {},
+                         error);
+    if (!o)
+        return usage(command, error, io);
+    if (o->help) {
+        io.print(homeHelp());
+        return ExitOk;
+    }
+    if (!o->rest.isEmpty())
+        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    const QString direction = o->values.value(QStringLiteral("--direction"));
+    if (direction != QLatin1String("forward") && direction != QLatin1String("reverse"))
+        return usage(command, QStringLiteral("--direction must be forward or reverse"), io);
+    int wait = 0;
+    if (const auto stop = timeoutMs(command, *o, wait, io))
+        return *stop;
+    Session s(io, false);
+    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+        return *stop;
+    if (!StartHoming(*s.link, direction == QLatin1String("forward") ? 1 : 0))
+        return refused(command, QStringLiteral("homing was not started: ") + s.link->CommErrorText, io);
+    return reportEnd(command, s, WaitForMotionEnd(*s.link, wait), io);
+}
+
+int outputCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("output");
+    QString error;
+    const auto o = parse(args, {QStringLiteral("--units")}, {}, error);
+    if (!o)
+        return usage(command, error, io);
+    if (o->help) {
+        io.print(outputHelp());
+        return ExitOk;
+    }
+    if (o->rest.size() != 2)
+        return usage(command, QStringLiteral("give the output number N (1 to 4) and on or off"), io);
+    bool ok = false;
+    const int n = o->rest[0].toInt(&ok);
+    const QString state = o->rest[1].toLower();
+    if (!ok || n < 1 || n > 4)
+        return usage(command, QStringLiteral("the output number must be 1 to 4, not \"%1\"").arg(o->rest[0]), io);
+    if (state != QLatin1String("on") && state != QLatin1String("off"))
+        return usage(command, QStringLiteral("say on or off, not \"%1\"").arg(o->rest[1]), io);
+    Session s(io, false);
+    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+        return *stop;
+    Link& link = *s.link;
+    const MonitorSample before = MonitorTick(link, true);
+    if (!before.io)
+        return refused(command, QStringLiteral("the outputs could not be read: ") + before.error, io);
+    quint8 mask = before.io->outputs & 0x0F;
+    const quint8 bit = quint8(1 << (n - 1));
+    mask = state == QLatin1String("on") ? (mask | bit) : (mask & ~bit);
+    if (!link.WriteCommand(QStringLiteral("n") + outputMaskText(mask)) || !link.ReceiveResponse())
+        return refused(command, link.CommErrorText, io);
+    const MonitorSample after = MonitorTick(link, true);
+    if (!after.io || after.io->outputOn(n - 1) != (state == QLatin1String("on")))
+        return refused(command, QStringLiteral("output %1 did not switch %2").arg(n).arg(state), io);
+    io.print(QStringLiteral("Output %1 is %2 (outputs 4-1: %3); %4\n")
+                 .arg(n)
+                 .arg(state, Get4Binary(after.io->outputs & 0x0F),
+                      where(s, after.ok ? std::optional<qint32>(after.positions.actual) : std::nullopt)));
+    return ExitOk;
+}
+
+}  // namespace kelvanta::cli

@@ -1,0 +1,231 @@
+#include "display/manualmotion.h"
+
+#include "display/monitoring.h"
+#include "link/encodings.h"
+#include "link/motion.h"
+#include "link/programtransfer.h"
+#include "link/statuspoll.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace kelvanta {
+
+namespace {
+
+bool sendAndAcknowledge(Link& link, const QString& command)
+{
+    return link.WriteCommand(command) && link.ReceiveResponse();
+}
+
+}  // namespace
+
+std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount)
+{
+    if (!std::isfinite(shown) || unitScale == 0 || distancePerCount == 0)
+        return std::nullopt;
+    const double counts = roundHalfEven(shown / unitScale / distancePerCount);
+    if (!std::isfinite(counts) || counts < std::numeric_limits<qint32>::min()
+        || counts > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(counts);
+}
+
+MoveResult StartMove(Link& link, qint32 target)
+{
+    static const QRegularExpression readBack(QStringLiteral("^CP=.*AP=.{8}$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    MoveResult result;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        ++result.tries;
+        if (!link.WriteCommand(QStringLiteral("P") + GetHex(target))) {
+            result.error = link.CommErrorText;
+            return result;
+        }
+        link.ReceiveResponse();
+        if (!link.WriteCommand(QStringLiteral("p"))) {
+            result.error = link.CommErrorText;
+            return result;
+        }
+        const QString reply = link.ReadReply();
+        if (!readBack.match(reply).hasMatch())
+            continue;
+        result.lastReadBack = hexCounts(reply.mid(3, 8));
+        if (result.lastReadBack != target)
+            continue;
+        result.started = sendAndAcknowledge(link, QStringLiteral("s"));
+        result.started = sendAndAcknowledge(link, QStringLiteral("g")) && result.started;
+        if (!result.started)
+            result.error = link.CommErrorText;
+        return result;
+    }
+    result.error = result.lastReadBack
+                       ? QStringLiteral("The controller read back %1 counts instead of the target %2 counts.")
+                             .arg(*result.lastReadBack)
+                             .arg(target)
+                       : QStringLiteral("The controller did not confirm the target position.");
+    return result;
+}
+
+MotionEnd WaitForMotionEnd(Link& link, int timeoutMs)
+{
+    MotionEnd end;
+    Clock& clock = link.clock();
+    const qint64 start = clock.nowMs();
+    int silent = 0;
+    for (;;) {
+        clock.sleepMs(100);
+        if (link.CancelRequested)
+            break;
+        bool executing = true;
+        if (link.WriteCommand(QStringLiteral("dR"))) {
+            const QString dR = link.ReadReply();
+            if (dR.startsWith(QLatin1String("SR="))) {
+                silent = 0;
+                const quint16 w = statusWord(dR);
+                executing = (w & ((1 << 3) | (1 << 4) | (1 << 5) | (1 << 7))) != 0;
+                if (w & (1 << 9)) {
+                    end.error = true;
+                    break;
+                }
+            } else if (++silent >= 3) {
+                end.answered = false;
+                return end;
+            }
+        }
+        if (!executing && IsInPosition(link)) {
+            end.inPosition = true;
+            break;
+        }
+        if (clock.nowMs() - start >= timeoutMs) {
+            end.timedOut = true;
+            break;
+        }
+    }
+    if (link.WriteCommand(QStringLiteral("p")))
+        if (const auto positions = decodePositions(link.ReadReply()))
+            end.actual = positions->actual;
+    return end;
+}
+
+bool JogStart(Link& link, bool forward)
+{
+    const bool ok = sendAndAcknowledge(link, QStringLiteral("s"));
+    return sendAndAcknowledge(link, forward ? QStringLiteral("e1") : QStringLiteral("e0")) && ok;
+}
+
+bool StopMotion(Link& link)
+{
+    return sendAndAcknowledge(link, QStringLiteral("x"));
+}
+
+bool StartHoming(Link& link, int direction)
+{
+    bool ok = sendAndAcknowledge(link, QStringLiteral("s"));
+    ok = sendAndAcknowledge(link, QStringLiteral("h") + QString::number(direction == 1 ? 1 : 0)) && ok;
+    return sendAndAcknowledge(link, QStringLiteral("g")) && ok;
+}
+
+bool ResetController(Link& link)
+{
+    const bool written = link.WriteCommand(QStringLiteral("Q"));
+    if (written) {
+        link.clock().sleepMs(3000);
+        link.ReceiveResponse();  // the banner, up to its prompt
+        link.EmptyInputBuffer();
+    }
+    sendAndAcknowledge(link, QStringLiteral("s"));
+    return written;
+}
+
+QString definePositionZeroProgram()
+{
+    return downloadFrame(QStringLiteral("DP0\rST\rEN\r"));
+}
+
+bool DefinePositionZero(Link& link)
+{
+    if (!link.PortConnected) {
+        link.CommErrorText = NotConnectedText;
+        return false;
+    }
+    if (!link.WriteCommand(definePositionZeroProgram()))
+        return false;
+    link.EmptyInputBuffer();
+    const bool ok = sendAndAcknowledge(link, QStringLiteral("s"));
+    return sendAndAcknowledge(link, QStringLiteral("r")) && ok;
+}
+
+QString faultText(QChar code)
+{
+    static const char* const texts[] = {nullptr,
+                                        "01-ADC conversion fault",
+                                        "02-Brake current fault",
+                                        "03-Position fault",
+                                        "04-Reverse position limit",
+                                        "05-Forward position limit",
+                                        "06-Maximum speed fault",
+                                        "07-Speed following error",
+                                        "08-ENABLE fault",
+                                        "09-IN-POSITION TIMEOUT fault",
+                                        "0A-Current Following Fault"};
+    if (code == u'0')
+        return QString();
+    if (code >= u'1' && code <= u'9')
+        return QString::fromLatin1(texts[code.unicode() - '0']);
+    if (code == u'A')
+        return QString::fromLatin1(texts[10]);
+    return QString(code) + QStringLiteral(" -unknown fault");
+}
+
+std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms)
+{
+    const QString faults = reply.left(19);
+    if (!faults.startsWith(QLatin1String("FH=")))
+        return std::nullopt;
+    const QString programs = withPrograms ? reply.mid(22) : QString();
+    QStringList lines;
+    for (qsizetype k = faults.size(); k >= 4; --k) {
+        const QString text = faultText(faults.at(k - 1));
+        if (text.isEmpty())
+            continue;
+        if (withPrograms)
+            lines << text + QStringLiteral(" at program #") + (k <= programs.size() ? QString(programs.at(k - 1)) : QString());
+        else
+            lines << text;
+    }
+    return lines;
+}
+
+FaultHistoryResult ReadFaultHistory(Link& link)
+{
+    FaultHistoryResult r;
+    r.supports125 = link.FirmwareSupports125;
+    if (!link.SendCommand(QStringLiteral("dQ"))) {
+        r.error = link.CommErrorText;
+        return r;
+    }
+    r.sent = true;
+    const QString reply = link.ReadReply();
+    const auto lines = decodeFaultHistory(reply, link.FirmwareSupports125);
+    if (!lines) {
+        r.error = reply.isEmpty() ? link.CommErrorText : QString();
+        return r;
+    }
+    r.available = true;
+    r.lines = *lines;
+    if (const auto plain = decodeFaultHistory(reply, false))
+        r.faults = *plain;
+    return r;
+}
+
+bool ClearFaultHistory(Link& link)
+{
+    if (!link.SendCommand(QStringLiteral("eQ")))
+        return false;
+    link.ReceiveResponse();
+    return true;
+}
+
+}  // namespace kelvanta

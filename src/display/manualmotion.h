@@ -1,0 +1,90 @@
+#pragma once
+// Manual motion and the fault history as operations over the link: a move to a position
+// (checked in whole counts), jogging, stopping, homing, the controller reset, making the
+// present position the zero point, and reading or clearing the fault history.
+//
+// Each runs on the controller thread (or the command line's thread) and only talks to the
+// controller; windows ask the questions and show the results.
+
+#include "link/link.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kelvanta {
+
+// ---- Moves ------------------------------------------------------------------------------
+
+// The target in counts of a position typed in display units: shown / scale / distance per
+// count, rounded to the nearest whole count (ties to even). Nothing when it is not a number
+// or lies outside the 32-bit range of the controller.
+std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount);
+
+struct MoveResult {
+    bool started = false;  // "s" and "g" went out after the read-back matched
+    int tries = 0;
+    std::optional<qint32> lastReadBack;  // the last commanded position "p" gave
+    QString error;                       // why it did not start
+};
+
+// Up to 6 tries: "P" and the target, then "p"; when the commanded position read back equals
+// the target (compared in whole counts), "s" and "g" start the move.
+MoveResult StartMove(Link& link, qint32 target);
+
+// How a motion ended, for the callers that wait for it (the command line).
+struct MotionEnd {
+    bool inPosition = false;  // settled in position
+    bool error = false;       // the controller reported its error state
+    bool timedOut = false;
+    bool answered = true;     // false: the controller stopped answering
+    std::optional<qint32> actual;  // where the carrier is
+};
+// Polls every 100 ms ("dR" and "di") until motion has ended in position, the controller is in
+// error, or `timeoutMs` has passed; then reads the position.
+MotionEnd WaitForMotionEnd(Link& link, int timeoutMs);
+
+// ---- Jog, stop, homing ------------------------------------------------------------------
+
+// "s" then "e1" (forward) or "e0" (backward): the carrier runs until StopMotion.
+bool JogStart(Link& link, bool forward);
+// "x" and its prompt: stops a jog, a move or homing.
+bool StopMotion(Link& link);
+// "s", "h0" or "h1", "g"; direction 0 reverse (away from the brake), 1 forward.
+bool StartHoming(Link& link, int direction);
+
+// ---- Reset and zero ---------------------------------------------------------------------
+
+// "Q", then 3 s for the controller to restart (its banner is read and dropped), then "s".
+// False when "Q" could not be written.
+bool ResetController(Link& link);
+// Replaces the program in RAM with "DP0", "ST", "EN" and runs it, so the present position
+// becomes 0. False when not connected or a write failed.
+bool DefinePositionZero(Link& link);
+// The program that does it, as it goes to the controller.
+QString definePositionZeroProgram();
+
+// ---- Fault history ----------------------------------------------------------------------
+
+// The text of one fault code: "01-ADC conversion fault" ... "0A-Current Following Fault";
+// empty for "0"; any other code followed by " -unknown fault".
+QString faultText(QChar code);
+
+// The fault history in a "dQ" reply, most recent first; with firmware 1.25 or later each line
+// ends with " at program #" and the program's digit. Nothing when the reply is not a fault
+// history.
+std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms);
+
+struct FaultHistoryResult {
+    bool sent = false;       // "dQ" was written
+    bool available = false;  // the reply was a fault history
+    QStringList lines;       // with program numbers when the firmware has them
+    QStringList faults;      // the fault texts alone
+    bool supports125 = false;  // the firmware keeps program numbers and can clear the log
+    QString error;
+};
+FaultHistoryResult ReadFaultHistory(Link& link);
+// "eQ". False when it could not be sent.
+bool ClearFaultHistory(Link& link);
+
+}  // namespace kelvanta

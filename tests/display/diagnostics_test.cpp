@@ -1,0 +1,276 @@
+// The Display function's logic: the replies it decodes, the tick's exchanges, output masks,
+// move targets in whole counts, the fault texts, and manual motion against the simulated
+// controller in process (time moves only when the link waits).
+#include "display/manualmotion.h"
+#include "display/monitoring.h"
+#include "link/encodings.h"
+#include "sim/simulatedport.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+
+TEST(Decoding, InputsOutputsAndValves)
+{
+    // 17 characters: no valve field, so the valves keep what they showed.
+    const auto short17 = decodeIo(QStringLiteral("IP=0005   OP=0001"));
+    ASSERT_TRUE(short17);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(short17->inputOpen(i), i == 0 || i == 2) << "input " << i;
+    EXPECT_TRUE(short17->outputOn(0));
+    EXPECT_FALSE(short17->outputOn(1));
+    EXPECT_FALSE(short17->valvesRead);
+
+    const auto full = decodeIo(QStringLiteral("IP=007F   OP=0031   VO=0020"));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->inputOpen(6));
+    EXPECT_FALSE(full->inputOpen(7)) << "enabled: the enable input is closed";
+    EXPECT_TRUE(full->outputOn(4)) << "in position";
+    EXPECT_TRUE(full->outputOn(5)) << "error/fault";
+    EXPECT_TRUE(full->valvesRead);
+    EXPECT_TRUE(full->valve1);
+    EXPECT_FALSE(full->valve2);
+
+    for (const char* bad : {"", "IP=0005", "OP=0001   IP=0005", "IP=zz05   OP=0001", "?"})
+        EXPECT_FALSE(decodeIo(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(Decoding, PositionsAndErrorAreExactCounts)
+{
+    const auto p = decodePositions(QStringLiteral("CP=FFFFFC18   AP=01000001"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->commanded, -1000);
+    EXPECT_EQ(p->actual, 16777217) << "no single-precision rounding";
+    EXPECT_FALSE(decodePositions(QStringLiteral("CP=00000000")));
+    EXPECT_FALSE(decodePositions(QStringLiteral("PE=00000010")));
+    EXPECT_EQ(decodeField(QStringLiteral("PE=FFFFFFFE"), QStringLiteral("PE")), -2);
+    EXPECT_FALSE(decodeField(QStringLiteral("BC=0000003D"), QStringLiteral("PE")));
+}
+
+TEST(Decoding, BrakeCurrent)
+{
+    struct Case {
+        qint32 reading;
+        int bore;
+        QString shown;
+    };
+    const Case cases[] = {{61, 0, "0"}, {1085, 0, "1785.71"}, {1085, 1, "2678.57"}, {1085, 2, "0"}, {40, 0, "-36.62"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(formatBrakeCurrent(brakeCurrentMilliamps(c.reading, c.bore)), c.shown) << c.reading << " " << c.bore;
+    EXPECT_EQ(formatBrakeCurrent(12.5), "12.5");
+}
+
+TEST(Decoding, OutputMasks)
+{
+    // Output 2 on, then output 4 as well: "n" 2, then "n" A.
+    EXPECT_EQ(outputMaskText(0b0010), "2");
+    EXPECT_EQ(outputMaskText(0b1010), "A");
+    EXPECT_EQ(outputMaskText(0), "0");
+    EXPECT_EQ(outputMaskText(0xFF), "F") << "only outputs 1 to 4";
+}
+
+TEST(Decoding, MoveTargetsInWholeCounts)
+{
+    const auto t = moveTargetCounts(-0.5, 1.0, 0.0005);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, -1000);
+    EXPECT_EQ(QStringLiteral("P") + GetHex(*t), "PFFFFFC18");
+    EXPECT_EQ(moveTargetCounts(2.5, 1.0, 1.0), 2) << "ties to even";
+    EXPECT_EQ(moveTargetCounts(3.5, 1.0, 1.0), 4);
+    EXPECT_EQ(moveTargetCounts(16777217.0, 1.0, 1.0), 16777217);
+    EXPECT_EQ(moveTargetCounts(25.4, 25.4, 0.001), 1000) << "mm shown, inches stored";
+    EXPECT_FALSE(moveTargetCounts(3e9, 1.0, 1.0));
+    EXPECT_FALSE(moveTargetCounts(std::nan(""), 1.0, 1.0));
+    EXPECT_FALSE(moveTargetCounts(1.0, 1.0, 0.0));
+}
+
+TEST(Decoding, FaultTextsAndHistory)
+{
+    EXPECT_EQ(faultText(u'0'), "");
+    EXPECT_EQ(faultText(u'5'), "05-Forward position limit");
+    EXPECT_EQ(faultText(u'A'), "0A-Current Following Fault");
+    EXPECT_EQ(faultText(u'F'), "F -unknown fault");
+
+    const QString reply = QStringLiteral("FH=0000000000000032   PN=0000000000000047");
+    EXPECT_EQ(decodeFaultHistory(reply, false), (QStringList{"02-Brake current fault", "03-Position fault"}));
+    EXPECT_EQ(decodeFaultHistory(reply, true),
+              (QStringList{"02-Brake current fault at program #7", "03-Position fault at program #4"}));
+    EXPECT_EQ(decodeFaultHistory(QStringLiteral("FH=0000000000000000"), true), QStringList());
+    EXPECT_FALSE(decodeFaultHistory(QStringLiteral("?"), true));
+}
+
+namespace {
+
+class OnSim : public ::testing::Test {
+protected:
+    OnSim()
+    {
+        auto p = std::make_unique<SimulatedPort>(clock);
+        port = p.get();
+        entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
+        link.parallelProbes = false;
+        link.ComPort = entry;
+        online = link.CheckLink();
+    }
+    SimulatedController& sim() { return port->controller(); }
+
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    PortList ports;
+    Link link{ports, clock, prompter};
+    SimulatedPort* port = nullptr;
+    int entry = 0;
+    bool online = false;
+};
+
+}  // namespace
+
+TEST_F(OnSim, TickReadsPositionsInputsOutputsAndBrake)
+{
+    ASSERT_TRUE(online);
+    sim().setInput(3, true);
+    const MonitorSample s = MonitorTick(link, true);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    ASSERT_TRUE(s.io);
+    EXPECT_FALSE(s.io->inputOpen(2)) << "input 3 closed";
+    EXPECT_TRUE(s.io->inputOpen(0));
+    EXPECT_TRUE(s.io->outputOn(4)) << "in position at rest";
+    ASSERT_TRUE(s.brakeReading);
+    EXPECT_EQ(s.positions.actual, sim().actualPosition());
+
+    const MonitorSample quick = MonitorTick(link, false);
+    EXPECT_TRUE(quick.ok);
+    EXPECT_FALSE(quick.ioAsked);
+    EXPECT_FALSE(quick.io);
+}
+
+TEST_F(OnSim, MoveArrivesAndSaysWhere)
+{
+    ASSERT_TRUE(online);
+    const MoveResult m = StartMove(link, 2000);
+    EXPECT_TRUE(m.started) << m.error.toStdString();
+    EXPECT_EQ(m.tries, 1);
+    const MotionEnd end = WaitForMotionEnd(link, 10000);
+    EXPECT_TRUE(end.inPosition);
+    ASSERT_TRUE(end.actual);
+    EXPECT_NEAR(*end.actual, 2000, 10);
+}
+
+TEST_F(OnSim, TargetBeyondSinglePrecisionStillMatches)
+{
+    // A float comparison never matches 16777217; whole counts do, so the move is sent (the
+    // controller then stops at its limit and says so in its fault history).
+    ASSERT_TRUE(online);
+    const MoveResult m = StartMove(link, 16777217);
+    EXPECT_TRUE(m.started) << m.error.toStdString();
+    EXPECT_EQ(m.lastReadBack, 16777217);
+}
+
+TEST_F(OnSim, UnconfirmedMoveSaysSo)
+{
+    ASSERT_TRUE(online);
+    sim().setFaults({.silent = true});
+    const MoveResult m = StartMove(link, 500);
+    EXPECT_FALSE(m.started);
+    EXPECT_EQ(m.tries, 6);
+    EXPECT_FALSE(m.error.isEmpty());
+    EXPECT_EQ(sim().actualPosition(), 0);
+}
+
+TEST_F(OnSim, JogRunsUntilStopped)
+{
+    ASSERT_TRUE(online);
+    // The controller's time moves when the link talks to it: read the position to see it.
+    auto actual = [this] { return MonitorTick(link, false).positions.actual; };
+    ASSERT_TRUE(JogStart(link, true));
+    clock.advance(300);
+    const qint32 moving = actual();
+    EXPECT_GT(moving, 0);
+    ASSERT_TRUE(StopMotion(link));
+    clock.advance(500);
+    const qint32 stopped = actual();
+    clock.advance(500);
+    EXPECT_EQ(actual(), stopped);
+
+    ASSERT_TRUE(JogStart(link, false));
+    clock.advance(200);
+    EXPECT_LT(actual(), stopped);
+    StopMotion(link);
+}
+
+TEST_F(OnSim, OutputsSwitchAndShow)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(link.WriteCommand(QStringLiteral("n") + outputMaskText(0b0101)));
+    ASSERT_TRUE(link.ReceiveResponse());
+    EXPECT_EQ(sim().outputs(), 0b0101);
+    const MonitorSample s = MonitorTick(link, true);
+    ASSERT_TRUE(s.io);
+    EXPECT_TRUE(s.io->outputOn(0));
+    EXPECT_FALSE(s.io->outputOn(1));
+    EXPECT_TRUE(s.io->outputOn(2));
+}
+
+TEST_F(OnSim, HomingBothWays)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(StartHoming(link, 1));
+    const MotionEnd end = WaitForMotionEnd(link, 30000);
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_TRUE(sim().statusWord() & sim::Homed);
+    ASSERT_TRUE(StartHoming(link, 0));
+    EXPECT_FALSE(WaitForMotionEnd(link, 30000).timedOut);
+}
+
+TEST_F(OnSim, FaultHistoryMostRecentFirstAndCleared)
+{
+    ASSERT_TRUE(online);
+    sim().device().state.addFault(u'4', u'1');
+    sim().device().state.addFault(u'5', u'2');
+    const FaultHistoryResult r = ReadFaultHistory(link);
+    ASSERT_TRUE(r.available);
+    EXPECT_EQ(r.lines, (QStringList{"05-Forward position limit at program #2", "04-Reverse position limit at program #1"}));
+    EXPECT_EQ(r.faults.value(0), "05-Forward position limit");
+    ASSERT_TRUE(ClearFaultHistory(link));
+    EXPECT_EQ(sim().faultCodes(), QString(16, u'0'));
+    EXPECT_TRUE(ReadFaultHistory(link).lines.isEmpty());
+}
+
+TEST_F(OnSim, ResetRestartsAndMonitoringGoesOn)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(StartHoming(link, 0));
+    WaitForMotionEnd(link, 30000);
+    ASSERT_TRUE(sim().statusWord() & sim::Homed);
+    link.WriteCommand(QStringLiteral("n1"));
+    link.ReceiveResponse();
+    ASSERT_TRUE(ResetController(link));
+    EXPECT_FALSE(sim().statusWord() & sim::Homed) << "homing is lost";
+    EXPECT_EQ(sim().outputs(), 0);
+    const MonitorSample s = MonitorTick(link, true);
+    EXPECT_TRUE(s.ok) << "the banner did not pass for a reply: " << s.error.toStdString();
+}
+
+TEST_F(OnSim, DefinePositionZero)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(StartMove(link, 1500).started);
+    WaitForMotionEnd(link, 10000);
+    ASSERT_GT(sim().actualPosition(), 1000);
+    ASSERT_TRUE(DefinePositionZero(link));
+    clock.advance(200);
+    EXPECT_NEAR(sim().actualPosition(), 0, 10);
+    EXPECT_EQ(sim().ramProgram().remove(u'\n'), "DP0\rST\rEN\r") << "the program in RAM was replaced";
+}
+
+TEST_F(OnSim, SilentControllerFailsTheTick)
+{
+    ASSERT_TRUE(online);
+    sim().setFaults({.silent = true});
+    const MonitorSample s = MonitorTick(link, true);
+    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.error.isEmpty());
+    link.PortConnected = false;
+    EXPECT_FALSE(MonitorTick(link, true).connected);
+}

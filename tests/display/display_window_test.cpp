@@ -1,0 +1,393 @@
+// The Display window's safety and bookkeeping with a controller that runs each operation at
+// once over the in-process simulated controller (time moves only when the link waits): jogs
+// end on release, on the pointer leaving, on focus loss, on hiding and on a failed jog
+// command; Stop goes ahead of the queue; a move that never confirms says so; the chart keeps
+// and saves its samples; names can be changed.
+#include "display/display_window.h"
+#include "display/samplehistory.h"
+#include "display/stripchart_widget.h"
+#include "link/prompter.h"
+#include "setup/settings.h"
+#include "sim/simulatedport.h"
+#include "support/qt_printers.h"
+#include "ui/warning_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kelvanta;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "display_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+// Runs every operation at once on a link to the simulated controller; records how each was
+// asked for.
+class DirectController : public ControllerAccess {
+public:
+    DirectController()
+    {
+        auto p = std::make_unique<SimulatedPort>(clock);
+        port = p.get();
+        const int entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
+        link.parallelProbes = false;
+        link.ComPort = entry;
+        link.CheckLink();
+    }
+    bool PortConnected() const override { return link.PortConnected; }
+    bool portChosen() const override { return true; }
+    bool busy() const override { return busyFlag; }
+    void setStatusPoll(bool run) override { polling = run; }
+    bool statusPollRunning() const override { return polling; }
+    void pollNow() override {}
+    void startupScan(std::function<void(bool)> done) override { done(true); }
+    void checkLink(std::function<void(bool)> done) override { done(true); }
+    void isProgramRunning(std::function<void(bool)> done) override { done(false); }
+    void sendCommand(const QString&, std::function<void(bool)> done) override { done(true); }
+    void downloadProgram(const QString&, int, std::function<void(bool)> done) override { done(true); }
+    void uploadProgram(int, std::function<void(bool, const QString&, const QString&)> done) override
+    {
+        done(false, {}, {});
+    }
+    void runProgram(int, std::function<void()> done) override { done(); }
+    void stopProgram(std::function<void(bool)> done) override { done(true); }
+    void terminalExchange(const QString&, std::function<void(const QString&)> done) override { done({}); }
+    void firmwareVersion(std::function<void(std::optional<QString>)> done) override { done(std::nullopt); }
+    void workOffline() override {}
+    void reportCommandFailure() override { log << QStringLiteral("failure"); }
+    void submit(Operation op, std::function<void()> done) override { run(QStringLiteral("submit"), op, done); }
+    void submitFirst(Operation op, std::function<void()> done) override { run(QStringLiteral("first"), op, done); }
+    bool submitIfIdle(Operation op, std::function<void()> done) override
+    {
+        if (busyFlag)
+            return false;
+        run(QStringLiteral("idle"), op, done);
+        return true;
+    }
+    void run(const QString& kind, const Operation& op, const std::function<void()>& done)
+    {
+        log << kind;
+        op(link);
+        if (done)
+            done();
+    }
+    SimulatedController& sim() { return port->controller(); }
+    qint32 position()
+    {
+        link.WriteCommand(QStringLiteral("p"));
+        return link.ReadReply().mid(17).toUInt(nullptr, 16);
+    }
+
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    PortList ports;
+    mutable Link link{ports, clock, prompter};
+    SimulatedPort* port = nullptr;
+    bool busyFlag = false;
+    bool polling = true;
+    QStringList log;
+};
+
+class FakeHost : public WorkFunctionHost {
+public:
+    FakeHost() { window.setCentralWidget(&mdi); }
+    ~FakeHost() override { window.takeCentralWidget(); }
+    Prompter& prompter() override { return scripted; }
+    QMainWindow* frameWindow() override { return &window; }
+    QMdiArea* mdiArea() override { return &mdi; }
+    ControllerAccess* controller() override { return access; }
+    const BuildOptions& buildOptions() const override { return options; }
+    WorkFunction activeFunction() const override { return WorkFunction::Display; }
+    void switchTo(WorkFunction) override {}
+    MenuStates& menuStates() override { return states; }
+    void applyMenuStates() override {}
+    QMenu* editMenu() override { return nullptr; }
+    void setRunText(const QString&) override {}
+    void showTransfer(const QString&) override {}
+    void transferProgress(qint64, qint64) override {}
+    void endTransfer() override {}
+    void startStatusPoll() override { ++pollStarts; }
+    void stopStatusPoll() override { ++pollStops; }
+    int execDialog(QDialog& dialog) override
+    {
+        if (onDialog)
+            onDialog(dialog);
+        return dialog.result();
+    }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&) override { return saveAs; }
+    void activateSubWindow(QMdiSubWindow*) override {}
+    void operationFinished() override {}
+    void saveSettingsSnapshot() override {}
+    void ShowStatus(const QString& text, StatusKind) override { statuses << text; }
+    void BeginBusy(const QString&) override {}
+    void EndBusy() override {}
+
+    ScriptedPrompter scripted;
+    QMainWindow window;
+    QMdiArea mdi;
+    ControllerAccess* access = nullptr;
+    BuildOptions options;
+    MenuStates states = initialMenuStates();
+    int pollStarts = 0;
+    int pollStops = 0;
+    std::function<void(QDialog&)> onDialog;
+    QString saveAs;
+    QStringList statuses;
+};
+
+struct ApplicationFirst {
+    ApplicationFirst() { app(); }
+};
+
+class DisplayWindowTest : public ::testing::Test, ApplicationFirst {
+protected:
+    DisplayWindowTest()
+    {
+        Settings& s = settings();
+        s.BoreIndex = 0;
+        s.BoreSize = 0;
+        s.DistancePerCount = sim::inchesPerCount(0);
+        s.chooseDistanceUnit(0);
+        host.access = &controller;
+        window = std::make_unique<DisplayWindow>(host);
+        window->resize(1100, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    // The log of how the operations were asked for, from now on.
+    void mark() { controller.log.clear(); }
+
+    DirectController controller;
+    FakeHost host;
+    std::unique_ptr<DisplayWindow> window;
+};
+
+}  // namespace
+
+TEST_F(DisplayWindowTest, JogEndsOnReleaseLeaveHideAndFailure)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DisplayWindow&)> end;
+    };
+    const Case cases[] = {
+        {"release", [](DisplayWindow& w) { QTest::mouseRelease(w.forwardButton(), Qt::LeftButton); }},
+        {"pointer leaves",
+         [](DisplayWindow& w) {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(w.forwardButton(), &leave);
+         }},
+        {"focus lost",
+         [](DisplayWindow& w) {
+             QEvent change(QEvent::ActivationChange);
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             QApplication::sendEvent(&w, &change);
+         }},
+        {"hidden", [](DisplayWindow& w) { w.hide(); }},
+        {"Esc",
+         [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QTest::mousePress(window->forwardButton(), Qt::LeftButton);
+        ASSERT_TRUE(window->jogging()) << c.name;
+        controller.clock.advance(300);
+        const qint32 moving = controller.position();
+        EXPECT_GT(moving, 0) << c.name;
+        mark();
+        c.end(*window);
+        EXPECT_FALSE(window->jogging()) << c.name;
+        ASSERT_FALSE(controller.log.isEmpty()) << c.name;
+        EXPECT_EQ(controller.log.first(), "first") << c.name << ": the stop goes ahead of the queue";
+        controller.clock.advance(400);
+        const qint32 stopped = controller.position();
+        controller.clock.advance(400);
+        EXPECT_EQ(controller.position(), stopped) << c.name << ": the carrier stays stopped";
+        QTest::mouseRelease(window->forwardButton(), Qt::LeftButton);
+    }
+
+    // A jog command the controller never takes ends the jog and says so.
+    window->show();
+    controller.sim().setFaults({.silent = true});
+    QTest::mousePress(window->backwardButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->jogging());
+    EXPECT_TRUE(host.statuses.last().startsWith("Jog stopped")) << host.statuses.last().toStdString();
+}
+
+TEST_F(DisplayWindowTest, TicksAreSkippedNotQueuedAndSevenFailuresStop)
+{
+    window->StartMonitoring();
+    EXPECT_TRUE(window->monitoring());
+    EXPECT_EQ(window->figures().refreshed, 1);
+    EXPECT_FALSE(window->actualBox()->text().isEmpty());
+
+    controller.busyFlag = true;
+    mark();
+    window->UpdateIO();
+    EXPECT_TRUE(controller.log.isEmpty()) << "a busy controller gets no tick";
+    controller.busyFlag = false;
+
+    controller.sim().setFaults({.silent = true});
+    for (int i = 0; i < 6; ++i)
+        window->UpdateIO();
+    EXPECT_TRUE(window->monitoring()) << "six failed ticks are absorbed";
+    window->UpdateIO();
+    EXPECT_FALSE(window->monitoring());
+    EXPECT_TRUE(host.statuses.last().startsWith("Error while updating Input/Output status: "));
+    EXPECT_EQ(window->inputState(0)->text(), "Open");
+    EXPECT_TRUE(window->closeButton(0)->isEnabled());
+}
+
+TEST_F(DisplayWindowTest, MoveThatNeverConfirmsSaysSo)
+{
+    host.onDialog = [](QDialog& d) {
+        if (auto* w = qobject_cast<WarningDialog*>(&d))
+            w->continueButton()->click();
+    };
+    window->commandedBox()->setText(QStringLiteral("1.25"));
+    window->move();
+    controller.clock.advance(3000);
+    EXPECT_NEAR(controller.position() * settings().DistancePerCount, 1.25, 0.011);
+    EXPECT_TRUE(window->ShowCommandedPosition);
+    EXPECT_EQ(host.pollStops, host.pollStarts) << "the status poll runs again";
+
+    controller.sim().setFaults({.silent = true});
+    window->commandedBox()->setText(QStringLiteral("2"));
+    window->move();
+    ASSERT_FALSE(host.scripted.messages.isEmpty());
+    EXPECT_TRUE(host.scripted.messages.last().text.startsWith("The move to 2 in was not started"))
+        << host.scripted.messages.last().text.toStdString();
+
+    // Not a number: asked again, nothing sent.
+    controller.sim().setFaults({});
+    window->commandedBox()->setText(QStringLiteral("abc"));
+    mark();
+    window->move();
+    EXPECT_TRUE(controller.log.isEmpty());
+}
+
+TEST_F(DisplayWindowTest, OutputsAndRenaming)
+{
+    window->closeButton(0)->click();
+    window->closeButton(2)->click();
+    EXPECT_EQ(controller.sim().outputs(), 0b0101);
+    window->openButton(0)->click();
+    EXPECT_EQ(controller.sim().outputs(), 0b0100);
+
+    host.scripted.answerInput(QStringLiteral("Part present"));
+    window->renameInput(2);
+    EXPECT_EQ(window->inputName(2)->text(), "Part present");
+    EXPECT_EQ(settings().InputNames[2], "Part present");
+    host.scripted.answerInput(QString());
+    window->renameInput(2);
+    EXPECT_EQ(window->inputName(2)->text(), "Input 3") << "an empty name gives the default back";
+    host.scripted.answerInput(QStringLiteral("Gripper"));
+    window->renameOutput(1);
+    EXPECT_EQ(window->outputName(1)->text(), "Gripper");
+    settings().OutputNames[1].clear();
+}
+
+TEST(SampleHistoryTest, SpansAndCsv)
+{
+    SampleHistory h;
+    for (int i = 0; i <= 700; ++i)
+        h.append({i * 500LL, i * 0.01, i * 0.01 - 0.001, -0.001});
+    EXPECT_EQ(h.samples().first().ms, 50000) << "five minutes kept";
+    EXPECT_EQ(h.visible(30).size(), 61);
+    EXPECT_EQ(h.visible(5).size(), 21) << "at least 10 s";
+    EXPECT_EQ(h.visible(30, 100000).last().ms, 100000);
+    const QString csv = SampleHistory::csv({{1500, 1.0, 0.5, 0.25}}, QStringLiteral("mm"));
+    EXPECT_EQ(csv, "time_s,commanded_mm,actual_mm,error_mm\n1.500,1,0.5,0.25\n");
+    h.append({10, 0, 0, 0});
+    EXPECT_EQ(h.samples().size(), 1) << "a restart of the clock starts afresh";
+}
+
+TEST_F(DisplayWindowTest, ChartSavesVisibleSpanAsCsvAndPng)
+{
+    StripChartWidget* chart = window->chart();
+    for (int i = 0; i < 100; ++i)
+        chart->addSample({i * 500LL, i * 0.1, i * 0.1 - 0.01, 0.01});
+    chart->setSpanSeconds(10);
+    chart->setPaused(true);
+    chart->addSample({60000, 9, 9, 0});
+    EXPECT_EQ(chart->visibleSamples().last().ms, 49500) << "paused: the view stays";
+    QTemporaryDir dir;
+    host.saveAs = dir.filePath(QStringLiteral("run.csv"));
+    chart->saveButton()->click();
+    QFile csv(host.saveAs);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    EXPECT_EQ(lines.first(), "time_s,commanded_in,actual_in,error_in");
+    EXPECT_EQ(lines.size(), 22);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("run.png"))));
+
+    host.saveAs = QStringLiteral("/nonexistent-dir/x.csv");
+    chart->saveButton()->click();
+    ASSERT_FALSE(host.scripted.messages.isEmpty());
+    EXPECT_TRUE(host.scripted.messages.last().text.startsWith("The chart could not be saved"));
+}
+
+TEST_F(DisplayWindowTest, ResetAndZeroAskFirst)
+{
+    // No: nothing is sent.
+    host.scripted.answer(Answer::No);
+    mark();
+    window->controllerReset();
+    EXPECT_TRUE(controller.log.isEmpty());
+    EXPECT_EQ(host.scripted.messages.last().title, "Controller Reset");
+
+    controller.link.WriteCommand(QStringLiteral("n5"));
+    controller.link.ReceiveResponse();
+    host.scripted.answer(Answer::Yes);
+    window->controllerReset();
+    EXPECT_EQ(controller.sim().outputs(), 0) << "the controller restarted";
+    EXPECT_TRUE(window->monitoring()) << "monitoring runs again after the reset";
+    EXPECT_EQ(host.pollStarts, host.pollStops);
+
+    // Zero: the question names the program in RAM; No keeps it.
+    controller.link.WriteCommand(QStringLiteral("L\rWT1F4\rEN\r\x03"));
+    controller.link.EmptyInputBuffer();
+    host.scripted.answer(Answer::No);
+    window->definePositionZero();
+    EXPECT_TRUE(host.scripted.messages.last().text.contains("replaces the program in the controller's RAM"));
+    EXPECT_EQ(controller.sim().ramProgram().remove(u'\n'), "WT1F4\rEN\r");
+
+    host.scripted.answer(Answer::Yes);
+    window->definePositionZero();
+    EXPECT_EQ(controller.sim().ramProgram().remove(u'\n'), "DP0\rST\rEN\r");
+    EXPECT_TRUE(host.frameWindow()->isEnabled());
+}
+
+TEST_F(DisplayWindowTest, RotaryEditionTexts)
+{
+    host.options.edition = Edition::Rotary;
+    DisplayWindow rotary(host);
+    EXPECT_EQ(rotary.backwardButton()->text(), "<<  CCW");
+    EXPECT_EQ(rotary.forwardButton()->text(), "CW  >>");
+    bool warned = false;
+    for (QLabel* l : rotary.findChildren<QLabel*>())
+        warned = warned || l->text() == "Shaft will move at valve's max flow rate when brake is not functioning.";
+    EXPECT_TRUE(warned);
+}
