@@ -1,6 +1,7 @@
 #include "cli/cliapp.h"
 
 #include "cli/displaycommands.h"
+#include "cli/daqcommands.h"
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
 
@@ -34,6 +35,10 @@ const QList<Command>& commands()
         {QStringLiteral("home"), QStringLiteral("home the carrier forward or reverse and wait"), homeHelp(),
          &homeCommand},
         {QStringLiteral("output"), QStringLiteral("switch a general output on or off"), outputHelp(), &outputCommand},
+        {QStringLiteral("capture"), QStringLiteral("record a move and write the data file"), captureHelp(),
+         &captureCommand},
+        {QStringLiteral("plot"), QStringLiteral("draw a data file as PNG, SVG or PDF, or write it as CSV"), plotHelp(),
+         &plotCommand},
     };
     return table;
 }

@@ -10,6 +10,7 @@ struct BuildOptions {
     Edition edition = Edition::Linear;
     bool tester = false;
     bool developer = false;
+    bool service = false;  // --service: the service functions (the recording's sine test)
 };
 
 }  // namespace kelvanta

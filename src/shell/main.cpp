@@ -24,11 +24,14 @@ int main(int argc, char** argv)
     QCommandLineOption tourOption(QStringLiteral("tour"),
                                   QStringLiteral("Run a scripted tour offscreen and write pictures into DIR."),
                                   QStringLiteral("DIR"));
+    QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("Show the service functions."));
     parser.addOption(portOption);
     parser.addOption(tourOption);
+    parser.addOption(serviceOption);
     parser.process(app);
 
     kelvanta::BuildOptions options;
+    options.service = parser.isSet(serviceOption);
     kelvanta::appInfo() = kelvanta::makeAppInfo(options);
     // The settings file lives in the user's configuration folder (~/.config/Kelvanta).
     const QString config =

@@ -3,6 +3,9 @@
 #include "display/display_function.h"
 #include "display/display_window.h"
 #include "display/faulthistory_dialog.h"
+#include "daq/daq_function.h"
+#include "daq/daq_window.h"
+#include "daq/graph_widget.h"
 #include "link/prgnum_dialog.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
@@ -12,6 +15,7 @@
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
 #include "ui/help_window.h"
+#include "ui/warning_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -381,6 +385,68 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->showFaultHistory();
         }, {}, 800);
+    // Data acquisition: a recorded move on the simulated controller, its graph, a zoom, the
+    // data file saved and reopened, and the graph printed into a PDF.
+    {
+        auto* daq = static_cast<DataFunction*>(&w.function(WorkFunction::Data));
+        const QString daqFile = QDir(m_out).filePath(QStringLiteral("recording.daq"));
+        const QString daqPdf = QDir(m_out).filePath(QStringLiteral("recording.pdf"));
+        auto daqIdle = [daq, idle] { return !daq->capturing() && idle(); };
+        add(QStringLiteral("daq"), [daq, &w] {
+            w.btnFunction_Click(4);
+            if (DaqWindow* v = daq->window()) {
+                v->positionField()->setText(QStringLiteral("3"));
+                v->speedField()->setText(QStringLiteral("10"));
+                v->setRateExponent(3);
+            }
+        }, {}, 400);
+        expect(QStringLiteral("daq-warning"), [](QWidget* d) {
+            if (auto* warning = qobject_cast<WarningDialog*>(d))
+                warning->continueButton()->click();
+            else
+                dismiss(d);
+        });
+        expect(QStringLiteral("daq-standby"), {});
+        expect(QStringLiteral("daq-progress"), {});
+        add(QStringLiteral("daq-recorded"), [this, daq] {
+            m_busyOp = true;
+            daq->startCapture();
+        }, daqIdle, 600);
+        add(QStringLiteral("daq-zoomed"), [this, daq] {
+            check(daq->hasTable() && daq->capture().samples.size() > 40, "the move was recorded");
+            check(daq->window() && daq->window()->graph()->hasPlot(), "the recording is plotted");
+            if (!daq->window() || !daq->window()->graph()->hasPlot())
+                return;
+            GraphWidget* graph = daq->window()->graph();
+            const qsizetype n = daq->capture().samples.size();
+            graph->zoomTo(n / 5, n / 2);
+            const daq::PlotModel& m = graph->model();
+            daq->window()->setReadout(graph->readoutAt(QPointF((m.Xleft + m.Xspan * 0.4) / 15.0, 10)));
+        }, {}, 300);
+        add(QStringLiteral("daq-saved"), [&w, daqFile] {
+            QFile::remove(daqFile);
+            w.saveDialog = [daqFile](const QString&, const QString&, const QString&) { return daqFile; };
+            w.fileSave();
+            w.saveDialog = {};
+        }, {}, 300);
+        add(QString(), [&w] { w.fileNew(); }, {}, 100);
+        add(QStringLiteral("daq-reopened"), [this, daq, &w, daqFile] {
+            check(QFileInfo(daqFile).size() > 100, "the data file was saved");
+            w.openDialog = [daqFile](const QString&, const QString&, const QString&) { return daqFile; };
+            w.fileOpen();
+            w.openDialog = {};
+            check(daq->hasTable() && daq->fileName() == daqFile, "the data file was reopened");
+        }, {}, 300);
+        add(QString(), [&w, daqPdf] {
+            QFile::remove(daqPdf);
+            sharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+            sharedPrinter().setOutputFileName(daqPdf);
+            w.filePrint();
+        }, idle, 300);
+        add(QString(), [this, daqPdf, &w] {
+            check(QFileInfo(daqPdf).size() > 1000, "the graph was printed into a PDF");
+            w.btnFunction_Click(2);
+        }, {}, 200);
     }
     // The manual: F1 opens the page of the work function in front, in a window of its own.
     add(QString(), [this, &w] {

@@ -56,10 +56,8 @@ int main(int argc, char** argv)
         "The simulated Kelvanta controller, served on a pseudo-terminal.\n"
         "Prints the device path; open it at 19200 baud, 8N1. Lines typed on standard input\n"
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
-        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,
-"
-        "raise CODE (a controller fault 1-9 or A into the fault history), state,
-"
+        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
+        "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
         "traffic (the bytes received and sent so far)."));
     parser.addHelpOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));

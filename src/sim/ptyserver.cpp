@@ -212,8 +212,7 @@ void PtyServer::handleConsole(const QByteArray& raw)
     } else {
         if (!raw.trimmed().isEmpty())
             out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
-                   "state, traffic
-";
+                   "state, traffic\n";
         out.flush();
         return;
     }

@@ -225,10 +225,10 @@ TEST(Cli, HelpOnTheProgramAndEveryCommand)
         const CliRun help = runTool({c.name, "--help"});
         EXPECT_EQ(help.code, 0);
         EXPECT_TRUE(help.out.startsWith("Usage: kelvanta-cli " + c.name.toUtf8()));
-        // Commands that read or write programs or show positions take a unit option; the
-        // others do not.
-        const bool takesUnits = QStringList{"source", "describe", "check", "download", "upload",
-                                            "watch", "move", "home", "output"}
+        // Commands that read or write programs or recordings, or show positions, take a unit
+        // option; the others do not.
+        const bool takesUnits = QStringList{"source", "describe", "check", "download", "upload", "watch",
+                                            "move", "home", "output", "capture", "plot"}
                                     .contains(c.name);
         EXPECT_EQ(help.out.contains("--units"), takesUnits);
         EXPECT_EQ(runTool({"help", c.name}).out, help.out);

@@ -1,0 +1,310 @@
+#include "cli/daqcommands.h"
+
+#include "cli/clioptions.h"
+#include "cli/cliprompter.h"
+#include "daq/capture.h"
+#include "daq/daqexport.h"
+#include "daq/daqfile.h"
+#include "daq/daqheader.h"
+#include "daq/plotpainter.h"
+#include "link/encodings.h"
+#include "link/link.h"
+#include "setup/appinfo.h"
+#include "sim/simulatedport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <optional>
+
+namespace kelvanta::cli {
+
+namespace {
+
+constexpr int ExitRefused = 1;
+
+int usage(const QString& command, const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
+    return ExitFailure;
+}
+
+int refused(const QString& command, const QString& error, const Streams& io)
+{
+    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
+    return ExitRefused;
+}
+
+// --name value and --name=value; flags in `flags`; the rest in `rest`. Nothing on error.
+std::optional<QHash<QString, QString>> parseOptions(const QStringList& args, const QStringList& valued,
+                                                    const QStringList& flags, QStringList& rest, QString& error)
+{
+    QHash<QString, QString> o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString arg = args[i];
+        QString value;
+        bool hasValue = false;
+        if (arg.startsWith(QLatin1String("--")))
+            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+                value = arg.mid(eq + 1);
+                arg = arg.left(eq);
+                hasValue = true;
+            }
+        if (valued.contains(arg)) {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("option %1 needs a value").arg(arg);
+                    return std::nullopt;
+                }
+                value = args[++i];
+            }
+            o.insert(arg == QLatin1String("--output") ? QStringLiteral("-o") : arg, value);
+        } else if (flags.contains(arg) && !hasValue) {
+            o.insert(arg == QLatin1String("-h") ? QStringLiteral("--help") : arg, QString());
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return std::nullopt;
+        } else {
+            rest << args[i];
+        }
+    }
+    return o;
+}
+
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+daq::PlotInput plotInputFor(const daq::Capture& c, const Settings& s)
+{
+    daq::PlotInput in;
+    const daq::ScaleUnits units{s.DistanceUnit.scale, s.SpeedUnit.scale, s.DistancePerCount};
+    in.values = daq::plottedValues(c.samples, c.type, c.bore, units);
+    in.type = c.type;
+    in.exponent = c.exponent;
+    in.valueFormat = daq::valueFormat(c.type, s);
+    in.yTitle = daq::yAxisTitle(c.type, s);
+    in.timeInSeconds = s.TimeUnit.index > 0;
+    return in;
+}
+
+}  // namespace
+
+QString captureHelp()
+{
+    return QStringLiteral(
+        "Usage: kelvanta-cli capture --port PORT --type position|current|speeds --rate MS --to X --speed V\n"
+        "                            [--units in|mm] -o FILE.daq\n\n"
+        "Records a move: the controller samples while it moves the actuator to X at speed V, then\n"
+        "the samples are fetched and written as a data file. The actuator moves: running this\n"
+        "command is the consent to that move.\n\n"
+        "Options:\n"
+        "  --port PORT   the controller's serial device, or sim for the built-in simulated one\n"
+        "  --type T      position, current (brake current) or speeds (commanded and actual speed)\n"
+        "  --rate MS     sampling period, 8 to 512 ms (the nearest power of two is used)\n"
+        "  --to X        the absolute target position, in the distance unit\n"
+        "  --speed V     the speed of the move, in the speed unit\n"
+        "  --units U     in (default) or mm\n"
+        "  -o FILE       the data file to write\n\n"
+        "Exit status: 0 recorded and written, 1 the controller refused or did not answer,\n"
+        "2 bad options or the file could not be written.\n");
+}
+
+QString plotHelp()
+{
+    return QStringLiteral(
+        "Usage: kelvanta-cli plot FILE.daq -o OUT [--units in|mm] [--time-unit msec|sec]\n\n"
+        "Draws a data file's graph. OUT ends in .png or .svg (the graph), .pdf (the printed page\n"
+        "with its header) or .csv (the samples: time in ms, then each value in the display unit).\n\n"
+        "Exit status: 0 written, 2 bad options, an unreadable data file or an unwritable output.\n");
+}
+
+int captureCommand(const QStringList& args, const Streams& io)
+{
+    const QString cmd = QStringLiteral("capture");
+    QStringList rest;
+    QString error;
+    const auto o = parseOptions(args,
+                                {QStringLiteral("--port"), QStringLiteral("--type"), QStringLiteral("--rate"),
+                                 QStringLiteral("--to"), QStringLiteral("--speed"), QStringLiteral("--units"),
+                                 QStringLiteral("-o"), QStringLiteral("--output")},
+                                {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
+    if (!o)
+        return usage(cmd, error, io);
+    if (o->contains(QStringLiteral("--help"))) {
+        io.print(captureHelp());
+        return ExitOk;
+    }
+    if (!rest.isEmpty())
+        return usage(cmd, QStringLiteral("unexpected argument %1").arg(rest.first()), io);
+    for (const char* required : {"--port", "--type", "--rate", "--to", "--speed", "-o"})
+        if (o->value(QLatin1String(required)).isEmpty())
+            return usage(cmd, QStringLiteral("%1 is required").arg(QLatin1String(required)), io);
+    static const QHash<QString, int> types = {{QStringLiteral("position"), daq::Position},
+                                              {QStringLiteral("current"), daq::BrakeCurrent},
+                                              {QStringLiteral("speeds"), daq::CommandedAndActualSpeed}};
+    const QString typeName = o->value(QStringLiteral("--type")).toLower();
+    if (!types.contains(typeName))
+        return usage(cmd, QStringLiteral("--type must be position, current or speeds"), io);
+    const auto rate = number(o->value(QStringLiteral("--rate")));
+    if (!rate || *rate < 8 || *rate > 512)
+        return usage(cmd, QStringLiteral("--rate must be 8 to 512 (ms)"), io);
+    const QString fieldError = daq::checkCaptureFields(o->value(QStringLiteral("--to")), o->value(QStringLiteral("--speed")));
+    if (!fieldError.isEmpty())
+        return usage(cmd, fieldError, io);
+    const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
+    if (units != QLatin1String("in") && units != QLatin1String("mm"))
+        return usage(cmd, QStringLiteral("--units must be in or mm"), io);
+    const QString output = o->value(QStringLiteral("-o"));
+
+    // The link.
+    SystemClock clock;
+    CliPrompter prompter(io.err, false);
+    PortList ports;
+    ports.setSimulatedFactory([&clock] { return std::make_unique<SimulatedPort>(clock); });
+    const QString port = o->value(QStringLiteral("--port"));
+    int entry = 0;
+    if (port == QLatin1String("sim") || port == SimulatedPortName) {
+        entry = ports.addSimulated();
+    } else {
+        if (!QFileInfo::exists(port))
+            return usage(cmd, QStringLiteral("there is no device %1").arg(port), io);
+        entry = ports.addDevice(port);
+    }
+    Link link(ports, clock, prompter);
+    link.parallelProbes = false;
+    link.ComPort = entry;
+    if (!link.CheckLink())
+        return refused(cmd, QStringLiteral("the controller did not answer the link check on %1").arg(port), io);
+
+    // The controller's bore sets the counts per distance.
+    link.WriteCommand(QStringLiteral("db"));
+    const QString boreReply = link.ReadReply();
+    ProgramOptions po;
+    po.bore = boreReply.startsWith(QLatin1String("BR=")) && boreReply.mid(3).trimmed() == QLatin1String("1") ? 1 : 0;
+    po.units = units;
+    const auto settings = settingsFor(po, error);
+    if (!settings)
+        return usage(cmd, error, io);
+    const Settings& s = *settings;
+
+    daq::CaptureRequest request;
+    request.type = types.value(typeName);
+    request.exponent = daq::exponentForRate(*rate);
+    const double to = *number(o->value(QStringLiteral("--to")));
+    const double speed = *number(o->value(QStringLiteral("--speed")));
+    request.positionCounts = s.distanceToCounts(Settings::toBase(to, s.DistanceUnit));
+    request.speedCounts = s.speedToCounts(Settings::toBase(speed, s.SpeedUnit));
+
+    const daq::PhaseResult armed = daq::armCapture(link, request);
+    if (!armed.ok)
+        return refused(cmd, armed.message.isEmpty() ? QStringLiteral("the recording could not be armed") : armed.message,
+                       io);
+    const daq::PhaseResult moved = daq::moveAndRecord(link, request, nullptr);
+    if (!moved.ok)
+        return refused(cmd, moved.message, io);
+    daq::Capture capture;
+    capture.type = request.type;
+    capture.exponent = request.exponent;
+    capture.bore = po.bore;
+    capture.moveDistance = to;
+    capture.speedText = o->value(QStringLiteral("--speed")).trimmed();
+    const daq::PhaseResult decoded = daq::decodeSamples(daq::fetchSamples(link, request.type), capture);
+    if (!decoded.ok)
+        return refused(cmd, QStringLiteral("no samples came back from the controller"), io);
+    const AppInfo info = appInfo().VersionText.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo();
+    if (!daq::SaveDAQfile(output, capture, info.VersionText, error))
+        return usage(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
+    io.print(QStringLiteral("%1 samples every %2 ms written to %3\n")
+                 .arg(capture.samples.size())
+                 .arg(capture.periodMs())
+                 .arg(output));
+    return ExitOk;
+}
+
+int plotCommand(const QStringList& args, const Streams& io)
+{
+    const QString cmd = QStringLiteral("plot");
+    QStringList rest;
+    QString error;
+    const auto o = parseOptions(args,
+                                {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--units"),
+                                 QStringLiteral("--time-unit")},
+                                {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
+    if (!o)
+        return usage(cmd, error, io);
+    if (o->contains(QStringLiteral("--help"))) {
+        io.print(plotHelp());
+        return ExitOk;
+    }
+    if (rest.size() != 1)
+        return usage(cmd, rest.isEmpty() ? QStringLiteral("no data file given")
+                                         : QStringLiteral("unexpected argument %1").arg(rest[1]),
+                     io);
+    const QString output = o->value(QStringLiteral("-o"));
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (output.isEmpty() || !QStringList{"png", "svg", "pdf", "csv"}.contains(suffix))
+        return usage(cmd, QStringLiteral("-o OUT must end in .png, .svg, .pdf or .csv"), io);
+    const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
+    if (units != QLatin1String("in") && units != QLatin1String("mm"))
+        return usage(cmd, QStringLiteral("--units must be in or mm"), io);
+
+    const daq::OpenResult file = daq::OpenDAQFile(rest[0]);
+    if (file.status != daq::OpenResult::Ok) {
+        const QString why = file.status == daq::OpenResult::Unreadable ? QStringLiteral("cannot be read")
+                            : file.message.isEmpty() ? QStringLiteral("holds no samples")
+                                                     : file.message;
+        return usage(cmd, QStringLiteral("%1: %2").arg(rest[0], why), io);
+    }
+    ProgramOptions po;
+    po.bore = file.capture.bore;
+    po.units = units;
+    po.timeUnit = o->value(QStringLiteral("--time-unit"));
+    const auto settings = settingsFor(po, error);
+    if (!settings)
+        return usage(cmd, error, io);
+    const Settings& s = *settings;
+
+    bool written = false;
+    if (suffix == QLatin1String("csv")) {
+        written = daq::writeSamplesCsv(output, file.capture, s, error);
+    } else {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return usage(cmd, QStringLiteral("drawing needs the graphical libraries, which did not start"), io);
+        const daq::PlotInput in = plotInputFor(file.capture, s);
+        const daq::PlotModel check = daq::computePlot(in, 9000, 6000);
+        if (!check.ok)
+            return usage(cmd, check.message, io);
+        daq::PlotStyle style;
+        style.font = QFont(QStringLiteral("Sans Serif"), 9);
+        style.legend = daq::legendFor(file.capture.type, QString());
+        if (suffix == QLatin1String("png"))
+            written = daq::writePlotPng(output, in, QSize(900, 600), style, error);
+        else if (suffix == QLatin1String("svg"))
+            written = daq::writePlotSvg(output, in, QSize(900, 600), style, error);
+        else {
+            daq::DaqHeaderInfo h;
+            h.fileName = rest[0];
+            h.appTitle = (appInfo().AppTitle.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo()).AppTitle;
+            h.now = QDateTime::currentDateTime();
+            h.strokeText = formatUnitValue(Settings::toShown(s.StrokeLength, s.DistanceUnit), s.DistanceUnit.format);
+            h.distanceUnit = s.DistanceUnit.name;
+            h.boreCaption = s.boreCaption();
+            h.type = file.capture.type;
+            h.periodMs = file.capture.periodMs();
+            h.moveDistance = file.capture.moveDistance;
+            written = daq::writePlotPdf(output, daq::PrintDAQHeader(h), in, style, error);
+        }
+    }
+    if (!written)
+        return usage(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
+    io.print(QStringLiteral("%1 written\n").arg(output));
+    return ExitOk;
+}
+
+}  // namespace kelvanta::cli
