@@ -385,6 +385,7 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->showFaultHistory();
         }, {}, 800);
+    }
     // Data acquisition: a recorded move on the simulated controller, its graph, a zoom, the
     // data file saved and reopened, and the graph printed into a PDF.
     {
