@@ -18,9 +18,20 @@ ensure_packages() {
   fi
 }
 
-build_all() {
+configure() {
   if [[ ! -f "$BUILD/build.ninja" ]]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
+}
+
+# Everything, tests included.
+build_all() {
+  configure
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# Only the programs a user runs: the tool, the command-line tool and the simulator.
+build_programs() {
+  configure
+  cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-sim
 }

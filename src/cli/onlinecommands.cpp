@@ -174,14 +174,21 @@ std::optional<int> choosePort(const QString& command, const OnlineOptions& o, Se
     return std::nullopt;
 }
 
+// Why the link check failed: the port would not open (and why), or the controller was silent.
+QString noAnswerText(const Session& s)
+{
+    if (!s.link->OpenErrorText.isEmpty())
+        return QStringLiteral("cannot open %1: %2").arg(s.portName, s.link->OpenErrorText);
+    return QStringLiteral("the controller did not answer the link check on %1").arg(s.portName);
+}
+
 // Opens the port and runs the link check.
 std::optional<int> connect(const QString& command, Session& s, const Streams& io)
 {
     s.link->ComPort = s.entry;
     if (s.link->CheckLink())
         return std::nullopt;
-    return controllerError(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName),
-                           io);
+    return controllerError(command, noAnswerText(s), io);
 }
 
 // Picks the port and runs the link check: what the commands that talk to a program need.
@@ -381,8 +388,7 @@ int statusCommand(const QStringList& args, const Streams& io)
     const StatusPollResult r = StatusPoll(*s.link, false);
     if (!r.online) {
         io.print(QStringLiteral("OFFLINE\n"));
-        return controllerError(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName),
-                               io);
+        return controllerError(command, noAnswerText(s), io);
     }
     io.print(QStringLiteral("ONLINE\n"));
     io.print(QStringLiteral("Identity: %1\n").arg(s.link->FirmwareIdentity));
@@ -533,7 +539,7 @@ int sendCommand(const QStringList& args, const Streams& io)
         return *stop;
     Link& link = *s.link;
     if (!link.OpenPort(s.entry))
-        return controllerError(command, QStringLiteral("cannot open %1").arg(s.portName), io);
+        return controllerError(command, QStringLiteral("cannot open %1: %2").arg(s.portName, link.OpenErrorText), io);
     if (!link.WriteCommand(o.rest.first()))
         return controllerError(command, link.CommErrorText, io);
     const QString reply = link.ReadReply();

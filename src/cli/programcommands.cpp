@@ -8,6 +8,7 @@
 #include "program/programfile.h"
 #include "program/sourcegenerator.h"
 #include "program/syntaxcheck.h"
+#include "program/syntaxwarnings.h"
 
 #include <memory>
 
@@ -135,6 +136,9 @@ int checkCommand(const QStringList& args, const Streams& io)
     const SyntaxCheckResult result = CheckSyntax(p.doc->Lines, 2, *p.prompter);
     for (const QString& entry : result.errorLog)
         io.print(entry + QLatin1Char('\n'));
+    // Warnings follow the errors; they do not change the exit code.
+    for (const QString& warning : syntaxWarnings(p.doc->Lines, p.settings))
+        io.print(warning + QLatin1Char('\n'));
     return result.ok ? ExitOk : ExitFindings;
 }
 

@@ -19,6 +19,14 @@ const QString PowerCycleHint = QStringLiteral(
     "For some computers cycling power on the controller while the software is open and then selecting the com "
     "port will establish communication");
 
+// The ports a scan could not open, after the scan's own message.
+QString scanOpenErrorsText(const QString& errors)
+{
+    if (errors.isEmpty())
+        return QString();
+    return QStringLiteral("\r\rSome ports could not be opened:\r") + errors;
+}
+
 }  // namespace
 
 std::optional<FirmwareVersionNumbers> parseFirmwareVersion(const QString& identity)
@@ -93,8 +101,12 @@ Link::ProbeResult Link::probe(int entry, bool readIdentity, const std::atomic<bo
 {
     ProbeResult result;
     Port* p = m_ports.port(entry);
-    if (!p || !p->open())
+    if (!p)
         return result;
+    if (!p->open()) {
+        result.openError = p->errorText();
+        return result;
+    }
     LineState line = LineState::Arriving;  // just opened: whatever is on the line is stale
     emptyInput(*p, m_clock, line);
     if (p->write("dk\r")) {
@@ -160,6 +172,24 @@ int Link::scanForController(const QString& label)
     const QList<ProbeResult> results = probeAll(candidates, false, true);
     if (CancelRequested)
         return 0;
+    // A port the user may not open is no cabling fault: the scan's message names it.
+    // Permission problems are told once (they share their remedy); ports in use each.
+    QStringList unopened;
+    QString denied;
+    int moreDenied = 0;
+    for (const ProbeResult& r : results) {
+        if (r.openError.startsWith(QLatin1String("permission denied"))) {
+            if (denied.isEmpty())
+                denied = r.openError;
+            else
+                ++moreDenied;
+        } else if (r.openError.contains(QLatin1String("in use by another program"))) {
+            unopened << r.openError;
+        }
+    }
+    if (!denied.isEmpty())
+        unopened.prepend(moreDenied > 0 ? denied + QStringLiteral(" (and %1 more ports)").arg(moreDenied) : denied);
+    m_scanOpenErrors = unopened.join(QLatin1Char('\r'));
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (!results[i].answered)
             continue;
@@ -186,7 +216,7 @@ bool Link::StartupScan()
     }
     m_prompter.message(QStringLiteral("Could not detect port, make sure RS232 cable is properly connected to "
                                       "computer and controller\r\r")
-                           + PowerCycleHint,
+                           + PowerCycleHint + scanOpenErrorsText(m_scanOpenErrors),
                        Icon::Exclamation, Buttons::OK, PortNotDetectedTitle);
     WorkingOffline = true;
     setStatusPoll(false);
@@ -215,7 +245,7 @@ bool Link::ScanPorts()
     if (!cancelled)
         m_prompter.message(QStringLiteral("Could not detect port, make sure RS232 is properly connected to computer "
                                           "and controller\r\r")
-                               + PowerCycleHint,
+                               + PowerCycleHint + scanOpenErrorsText(m_scanOpenErrors),
                            Icon::Exclamation, Buttons::OK, PortNotDetectedTitle);
     // Selecting "Unknown" after a scan: no port, offline, and the poll keeps reporting it.
     ClosePort();

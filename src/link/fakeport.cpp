@@ -28,7 +28,7 @@ void FakePort::unplug()
 bool FakePort::open()
 {
     if (failOpen) {
-        m_error = QStringLiteral("no such device");
+        m_error = failOpenText;
         return false;
     }
     ++opens;

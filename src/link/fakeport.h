@@ -51,6 +51,7 @@ public:
     QString errorText() const override { return m_error; }
 
     bool failOpen = false;
+    QString failOpenText = QStringLiteral("no such device");  // the reason a failed open gives
     bool failWrite = false;
     QByteArray written;          // every byte written, in order
     QList<QByteArray> commands;  // every command, without its carriage return

@@ -56,8 +56,11 @@ bool Link::OpenPort(int entry)
     if (m_openEntry == entry && p->isOpen())
         return true;
     ClosePort();
-    if (!p->open())
+    if (!p->open()) {
+        OpenErrorText = p->errorText();
         return false;
+    }
+    OpenErrorText.clear();
     m_openEntry = entry;
     // A new connection: whatever the line still holds is unknown, and so is the controller.
     m_line = LineState::Arriving;

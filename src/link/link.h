@@ -78,6 +78,9 @@ public:
 
     // ---- Exchanges -----------------------------------------------------------------------
     bool OpenPort(int entry);
+    // Why the last OpenPort failed (permission, in use, no such device), for messages; empty
+    // after a port opened.
+    QString OpenErrorText;
     void ClosePort();
     // Writes the text and a carriage return. Refused while LinkHalted. A long text (a program)
     // goes out in pieces, with the progress hook following it.
@@ -127,6 +130,7 @@ public:
     struct ProbeResult {
         bool answered = false;
         QString identity;
+        QString openError;  // why the port would not open, when it would not
     };
     ProbeResult probe(int entry, bool readIdentity, const std::atomic<bool>* abort = nullptr);
     // Probes the entries, in parallel unless parallelProbes is off. With stopAtFirst, the
@@ -142,6 +146,8 @@ private:
     void fail(const QString& why);
     // The entry number that answered first in list order, or 0 (also when cancelled).
     int scanForController(const QString& label);
+    // What the last scan could not open, one line a port ("" when every port opened).
+    QString m_scanOpenErrors;
 
     PortList& m_ports;
     Clock& m_clock;

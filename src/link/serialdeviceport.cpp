@@ -1,8 +1,53 @@
 #include "link/serialdeviceport.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kelvanta {
+
+namespace {
+
+// The group that owns the device, "" when it cannot be told.
+QString deviceGroup(const QString& devicePath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(devicePath).constData(), &st) != 0)
+        return QString();
+    if (const group* g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QString::number(st.st_gid);
+}
+
+}  // namespace
+
+QString describeOpenFailure(const QString& devicePath, bool permissionError, bool deviceMissing,
+                            const QString& qtMessage)
+{
+    const QByteArray path = QFile::encodeName(devicePath);
+    if (deviceMissing || !QFileInfo::exists(devicePath))
+        return QStringLiteral("there is no device %1 (is the adapter plugged in? Unplugging it removes the "
+                              "device).")
+            .arg(devicePath);
+    if (permissionError && ::access(path.constData(), R_OK | W_OK) != 0) {
+        const QString group = deviceGroup(devicePath);
+        if (group.isEmpty() || group == QLatin1String("root"))
+            return QStringLiteral("permission denied on %1: your user may not read and write this device.")
+                .arg(devicePath);
+        return QStringLiteral("permission denied on %1: the device belongs to the group \"%2\", which your user "
+                              "is not in. Join it with \"sudo usermod -aG %2 $USER\", then log out and in again "
+                              "(the new group counts from the next login).")
+            .arg(devicePath, group);
+    }
+    if (permissionError)
+        return QStringLiteral("%1 is in use by another program (a terminal program, another Kelvanta, a modem "
+                              "manager). Close that program and try again.")
+            .arg(devicePath);
+    return QStringLiteral("%1 could not be opened: %2").arg(devicePath, qtMessage);
+}
 
 SerialDevicePort::SerialDevicePort(QString devicePath) : m_path(std::move(devicePath)) {}
 
@@ -20,7 +65,9 @@ bool SerialDevicePort::open()
     m_serial->setStopBits(QSerialPort::OneStop);
     m_serial->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
-        m_error = m_serial->errorString();
+        const QSerialPort::SerialPortError e = m_serial->error();
+        m_error = describeOpenFailure(m_path, e == QSerialPort::PermissionError, e == QSerialPort::DeviceNotFoundError,
+                                      m_serial->errorString());
         m_serial.reset();
         return false;
     }

@@ -16,6 +16,12 @@ class QSerialPort;
 
 namespace kelvanta {
 
+// Why a device could not be opened, in words that point at the remedy: the group to join for
+// a permission problem, another program holding the port, a device that is not there.
+// `qtMessage` is the serial library's own text, used when none of these applies.
+QString describeOpenFailure(const QString& devicePath, bool permissionError, bool deviceMissing,
+                            const QString& qtMessage);
+
 class SerialDevicePort : public Port {
 public:
     explicit SerialDevicePort(QString devicePath);

@@ -45,7 +45,8 @@ void ErrorLogWindow::addEntries(const QStringList& entries)
         t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         auto* item = new QListWidgetItem(t, m_list);
         const bool ok = e == QLatin1String("No errors found.");
-        item->setIcon(QIcon(statusPixmap(ok ? 2 : 4, 16)));
+        const bool warning = e.startsWith(QLatin1String("Warning:"));
+        item->setIcon(QIcon(statusPixmap(ok ? 2 : (warning ? 3 : 4), 16)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The error log of Check Syntax: a title naming the program and the list of errors found.
+// The error log of Check Syntax: a title naming the program, the list of errors found, then
+// the warnings.
 
 #include <QWidget>
 

@@ -267,7 +267,7 @@ QString sentence(const ProgramLine& l, const Settings& s)
         return QStringLiteral("Feed to Sensor ") + conditionPhrase(Phrase::Feed, l.condition, O) +
                QLatin1Char(' ') + (equals(l.Data, 1) ? w.Forward : w.Backward) + byteNote(l.condition);
     if (is(c, "PR"))
-        return QStringLiteral("Position Repeatibililty ") +
+        return QStringLiteral("Position Repeatability ") +
                formatUnitValue(l.Data.toDouble() * double(s.DistanceUnit.scale), QStringLiteral("0.00")) +
                QLatin1Char(' ') + s.DistanceUnit.name;
     if (is(c, "MG"))

@@ -3,13 +3,17 @@
 #include "program/programgrid_widget.h"
 #include "program/programlisting.h"
 #include "setup/settings.h"
+#include "ui/help_window.h"
 #include "ui/icons.h"
+#include "ui/printsetup_dialog.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,7 +217,7 @@ bool printListing(QPrinter& printer, ListingForm form, const ListingContent& con
     } catch (const std::exception& e) {
         if (painter.isActive())
             printer.abort();
-        prompter.message(QStringLiteral("An unexpected error ocurred while printing the program. Error description: ") +
+        prompter.message(QStringLiteral("An unexpected error occurred while printing the program. Error description: ") +
                              QString::fromLocal8Bit(e.what()),
                          Icon::Exclamation);
         return false;
@@ -254,6 +258,8 @@ PrintPrgDialog::PrintPrgDialog(Prompter& prompter, ProgramDocument& doc, PrgPrin
     copiesRow->addWidget(new QLabel(QStringLiteral("Number of Copies:"), this));
     m_copies = new QLineEdit(QString::number(lastCopies()), this);
     m_copies->setMaximumWidth(60);
+    // Digits only, as they are typed.
+    m_copies->setValidator(new QIntValidator(1, 999, m_copies));
     copiesRow->addWidget(m_copies);
     copiesRow->addStretch(1);
     left->addLayout(copiesRow);
@@ -271,8 +277,11 @@ PrintPrgDialog::PrintPrgDialog(Prompter& prompter, ProgramDocument& doc, PrgPrin
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &PrintPrgDialog::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    connect(help, &QPushButton::clicked, this, [this] { HelpWindow::open(HelpWindow::pageFor(this), this); });
     connect(setup, &QPushButton::clicked, this, [this] {
         QPrintDialog d(&sharedPrinter(), this);
+        labelForPrintSetup(d);
         d.exec();
     });
     chooseForm(static_cast<ListingForm>(lastForm()));
@@ -313,10 +322,23 @@ void PrintPrgDialog::onOk()
     if (form == ListingForm::SourceCode && m_context.sourceCode)
         content.source = m_context.sourceCode();
 
+    // A PDF file that exists is replaced only when the user says so.
+    QPrinter& printer = sharedPrinter();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toFile && QFileInfo::exists(printer.outputFileName()) &&
+        m_prompter.message(QStringLiteral("The file %1 exists already. Do you want to replace it?")
+                               .arg(QDir::toNativeSeparators(printer.outputFileName())),
+                           Icon::Question, Buttons::YesNo, QStringLiteral("Print Program")) != Answer::Yes)
+        return;
+
     setEnabled(false);
-    auto go = [this, form, content, copies](const QString& firmwareLine) mutable {
+    auto go = [this, form, content, copies, toFile](const QString& firmwareLine) mutable {
         content.firmwareLine = firmwareLine;
         const bool done = printListing(sharedPrinter(), form, content, copies, m_prompter);
+        if (done && toFile)
+            m_prompter.status(QStringLiteral("The program was printed to %1")
+                                  .arg(QDir::toNativeSeparators(sharedPrinter().outputFileName())),
+                              StatusKind::Info);
         if (printed)
             printed(done);
         accept();

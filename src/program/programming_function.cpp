@@ -12,12 +12,14 @@
 #include "ui/icons.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <exception>
 
@@ -37,6 +39,29 @@ const QList<MenuItem>& programItems()
     return items;
 }
 
+// A listing with nothing but its end line: the location holds no program.
+bool listingIsEmpty(const QString& listing)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    for (QString line : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        while (line.startsWith(QLatin1Char('>')))
+            line = line.mid(1).trimmed();
+        if (!line.isEmpty() && line.compare(QLatin1String("EN"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+QString emptyLocationText(int location)
+{
+    if (location == 20)
+        return QStringLiteral("The controller's RAM holds no program.");
+    if (location >= 10 && location <= 12)
+        return QStringLiteral("Demo program location %1 holds no program.").arg(location - 10);
+    return QStringLiteral("Program location %1 holds no program.").arg(location);
+}
+
 }  // namespace
 
 ProgrammingFunction::ProgrammingFunction(WorkFunctionHost& host, QObject* parent) : WorkFunctionModule(host, parent)
@@ -51,10 +76,42 @@ ProgrammingFunction::ProgrammingFunction(WorkFunctionHost& host, QObject* parent
     frame->addDockWidget(Qt::RightDockWidgetArea, m_paletteDock);
     m_paletteDock->hide();
     connect(m_palette, &CommandPaletteWidget::commandChosen, this, &ProgrammingFunction::paletteClick);
+    // The palette docks beside the work area; when it (or anything else) narrows the area, the
+    // program windows move and shrink to stay whole inside it, title bar buttons included.
+    host.mdiArea()->viewport()->installEventFilter(this);
     connect(m_palette, &CommandPaletteWidget::doneClicked, this, [this] { showCommandPalette(false); });
 }
 
 ProgrammingFunction::~ProgrammingFunction() = default;
+
+bool ProgrammingFunction::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == host().mdiArea()->viewport())
+        keepWindowsInsideArea();
+    return WorkFunctionModule::eventFilter(watched, event);
+}
+
+void ProgrammingFunction::keepWindowsInsideArea()
+{
+    const QSize area = host().mdiArea()->viewport()->size();
+    if (area.width() < 200 || area.height() < 150)
+        return;
+    for (QMdiSubWindow* s : host().mdiArea()->subWindowList()) {
+        if (!s->isVisible() || s->isMaximized() || s->isMinimized())
+            continue;
+        QRect g = s->geometry();
+        if (g.width() > area.width())
+            g.setWidth(area.width());
+        if (g.height() > area.height())
+            g.setHeight(area.height());
+        if (g.right() >= area.width())
+            g.moveLeft(qMax(0, area.width() - g.width()));
+        if (g.bottom() >= area.height())
+            g.moveTop(qMax(0, area.height() - g.height()));
+        if (g != s->geometry())
+            s->setGeometry(g);
+    }
+}
 
 QString ProgrammingFunction::appTitle() const { return appInfo().AppTitle; }
 
@@ -72,7 +129,7 @@ void ProgrammingFunction::enter()
             w->doc().Saved = saved;
         }
     }
-    if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty())
+    if (m_errorLogSub && m_errorLog && !m_errorLog->entries().isEmpty() && m_errorLog->isVisibleTo(m_errorLogSub))
         m_errorLogSub->show();
     if (m_lastProgramWindow && subWindowOf(m_lastProgramWindow))
         activate(subWindowOf(m_lastProgramWindow));
@@ -145,6 +202,7 @@ ProgramWindow* ProgrammingFunction::NewProgramWindow()
         sub->resize(qMax(420, qMin(780, area.width() - step - 8)), qMax(280, qMin(560, area.height() - step - 8)));
         sub->move(step, step);
         sub->show();
+        keepWindowsInsideArea();
         activate(sub);
         setProgramItemsEnabled(true);
         return w;
@@ -282,7 +340,11 @@ void ProgrammingFunction::paletteClick(const QString& tag)
                 return;
         }
         ProgramWindow* w = ActiveProgramWindow();
+        // Hiding the palette moves the focus; the program being edited stays in front.
+        QPointer<QMdiSubWindow> target(subWindowOf(w));
         showCommandPalette(false);
+        if (target)
+            activate(target);
         w->doc().CurrentLine.command.clear();
         if (tag == QLatin1String("EndSub")) {
             w->doc().UpdateCurLine({.command = QStringLiteral("RE"), .Data = 54});
@@ -305,6 +367,13 @@ void ProgrammingFunction::paletteClick(const QString& tag)
                 showCommandPalette(true);
             }
         }
+        if (target && host().mdiArea()->currentSubWindow() != target)
+            activate(target);
+        // Once more after the events the editor's closing brings (the frame's activation).
+        QTimer::singleShot(0, this, [this, target] {
+            if (target && target->isVisible() && host().mdiArea()->currentSubWindow() != target)
+                activate(target);
+        });
     } catch (const std::exception& e) {
         prompter().message(QStringLiteral("Unexpected error executing command: ") + describeError(e),
                            Icon::Exclamation);
@@ -317,7 +386,7 @@ void ProgrammingFunction::paletteClick(const QString& tag)
 void ProgrammingFunction::fileOpen()
 {
     const QString path = host().chooseOpenFile(QStringLiteral("Open Program File"),
-                                               QStringLiteral("Program Files(*.PRG)|*.prg;*.PRG|All files(*.*)|*.*"),
+                                               QStringLiteral("Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*"),
                                                QString());
     if (path.isEmpty())
         return;
@@ -331,11 +400,28 @@ ProgramWindow* ProgrammingFunction::openProgramFile(const QString& path)
     if (!w)
         return nullptr;
     w->doc().FileName = QFileInfo(path).absoluteFilePath();
-    if (programServices().open) {
-        programServices().open(w->doc(), prompter());
-        w->setCaption(w->doc().FileName);
+    if (programServices().open && !programServices().open(w->doc(), prompter())) {
+        // The reason has been given; no window is left behind for a file that was not read.
+        discardProgramWindow(w);
+        return nullptr;
     }
+    w->setCaption(w->doc().FileName);
     return w;
+}
+
+void ProgrammingFunction::discardProgramWindow(ProgramWindow* w)
+{
+    const bool newest = w->Index() == m_windowCount;
+    w->doc().Saved = true;
+    if (QMdiSubWindow* s = subWindowOf(w)) {
+        s->close();
+        delete s;  // at once, so that nothing acts on it meanwhile
+    }
+    // The number goes back to the next window when nothing came after this one.
+    if (newest)
+        --m_windowCount;
+    m_lastCurrent = host().mdiArea()->currentSubWindow();
+    setProgramItemsEnabled(CheckIfPrgFrm());
 }
 
 void ProgrammingFunction::fileSave()
@@ -367,7 +453,7 @@ bool ProgrammingFunction::saveProgramAs(ProgramWindow& window)
     if (preset.isEmpty())
         preset = QStringLiteral("Untitled%1.prg").arg(ProgramIndex);
     QString path = host().chooseSaveFile(QStringLiteral("Save Program File"),
-                                         QStringLiteral("Application Files(*.prg)|*.prg"), preset,
+                                         QStringLiteral("Program files (*.prg)|*.prg"), preset,
                                          QStringLiteral("prg"));
     if (path.isEmpty())
         return false;
@@ -496,6 +582,8 @@ void ProgrammingFunction::checkSyntax()
     }
     m_errorLog->setTitle(QStringLiteral("Error log for Program #%1").arg(w->Index()));
     m_errorLog->clear();
+    // Closing the log with its title-bar button hid the log inside its frame too.
+    m_errorLog->show();
     try {
         QStringList log;
         if (programServices().checkSyntax)
@@ -544,8 +632,7 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
         return;
     }
     if (!c || !c->PortConnected()) {
-        if (c)
-            c->reportCommandFailure();
+        reportOffline();
         finish(false);
         return;
     }
@@ -571,8 +658,10 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
                         return;
                     }
                     host().showTransfer(QStringLiteral("Downloading program..."));
-                    c->downloadProgram(source, location, [this, finished, &downloaded](bool sent) {
+                    c->downloadProgram(source, location, [this, finished, &downloaded, location](bool sent) {
                         downloaded = sent;
+                        if (sent)
+                            RunProgramIndex = location;
                         host().endTransfer();
                         finished();
                     });
@@ -588,7 +677,10 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
             finish(downloaded);
         };
         if (running)
-            c->sendCommand(QStringLiteral("x"), [next](bool) { next(); });
+            c->sendCommand(QStringLiteral("x"), [this, next](bool) {
+                setRunState(false);
+                next();
+            });
         else
             next();
     });
@@ -599,8 +691,7 @@ void ProgrammingFunction::upload()
     ControllerAccess* c = host().controller();
     host().stopStatusPoll();
     if (!c || !c->PortConnected()) {
-        if (c)
-            c->reportCommandFailure();
+        reportOffline();
         host().startStatusPoll();
         host().operationFinished();
         return;
@@ -610,9 +701,14 @@ void ProgrammingFunction::upload()
         dialog.transfer = [this, c](int location, std::function<void()> finished) {
             host().showTransfer(QStringLiteral("Uploading program..."));
             // A failed upload has been reported by the transfer itself.
-            c->uploadProgram(location, [this, finished](bool ok, const QString& listing, const QString& title) {
+            c->uploadProgram(location, [this, finished, location](bool ok, const QString& listing,
+                                                                  const QString& title) {
                 host().endTransfer();
-                if (ok) {
+                if (ok && listingIsEmpty(listing)) {
+                    const QString text = emptyLocationText(location);
+                    host().ShowStatus(text, StatusKind::Info);
+                    prompter().message(text, Icon::Information, Buttons::OK, QStringLiteral("Upload"));
+                } else if (ok) {
                     if (ProgramWindow* w = NewProgramWindow()) {
                         w->InitializeGrid();
                         if (programServices().load)
@@ -635,8 +731,15 @@ void ProgrammingFunction::upload()
 
 void ProgrammingFunction::run()
 {
+    // Without a controller there is nothing to run: say so before asking anything.
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
     auto choose = [this] {
-        PrgNumDialog dialog(PrgNumDialog::Run, LastProgramIndex, host().frameWindow());
+        PrgNumDialog dialog(PrgNumDialog::Run, RunProgramIndex, host().frameWindow());
         host().execDialog(dialog);
         LastProgramIndex = dialog.LastProgramIndex();
         ProgramIndex = dialog.ProgramIndex();
@@ -663,17 +766,50 @@ void ProgrammingFunction::run()
 void ProgrammingFunction::runStep(int location)
 {
     ControllerAccess* c = host().controller();
-    if (location == -1 || !c || !c->PortConnected()) {
+    if (location == -1) {
         host().operationFinished();
         return;
     }
-    c->runProgram(location, [this] {
-        host().menuStates()[MenuItem::Run].enabled = false;
-        host().menuStates()[MenuItem::Stop].enabled = true;
-        host().applyMenuStates();
-        host().setRunText(QStringLiteral("Executing "));
+    if (!c || !c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
+    RunProgramIndex = location;
+    c->runProgram(location, [this, location](bool ok) {
+        if (ok) {
+            setRunState(true);
+            host().ShowStatus(location == 20 ? QStringLiteral("The program in the controller's RAM is running.")
+                                             : QStringLiteral("Program %1 is running.").arg(location),
+                              StatusKind::Info);
+        } else {
+            host().ShowStatus(QStringLiteral("The program could not be started."), StatusKind::Error);
+        }
         host().operationFinished();
     });
+}
+
+void ProgrammingFunction::setRunState(bool running)
+{
+    MenuStates& states = host().menuStates();
+    states[MenuItem::Run].enabled = !running;
+    states[MenuItem::Stop].enabled = running;
+    host().applyMenuStates();
+    host().setRunText(running ? QStringLiteral("Executing ") : QStringLiteral("Halted "));
+}
+
+void ProgrammingFunction::reportOffline()
+{
+    ControllerAccess* c = host().controller();
+    if (host().workingOffline()) {
+        prompter().message(QStringLiteral("Kelvanta is working offline. Untick Tools, Work Offline to connect to "
+                                          "the controller again."),
+                           Icon::Information, Buttons::OK, QStringLiteral("Working offline"));
+    } else if (c) {
+        c->reportCommandFailure();
+    } else {
+        prompter().message(QStringLiteral("No controller is connected."), Icon::Exclamation);
+    }
 }
 
 void ProgrammingFunction::stop()
@@ -685,9 +821,18 @@ void ProgrammingFunction::stop()
         prompter().message(failed, Icon::Critical);
         return;
     }
+    if (!c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
     c->stopProgram([this, failed](bool ok) {
-        if (!ok)
+        if (ok) {
+            setRunState(false);
+            host().ShowStatus(QStringLiteral("The program has been stopped."), StatusKind::Info);
+        } else {
             prompter().message(failed, Icon::Critical);
+        }
         host().operationFinished();
     });
 }

@@ -73,6 +73,8 @@ public:
     // The location last chosen in the location window, and the one a transfer used.
     int ProgramIndex = 0;
     int LastProgramIndex = 0;
+    // The location last downloaded to or run: what the Run window offers first.
+    int RunProgramIndex = 0;
 
     // ProgramWindowHost
     Prompter& prompter() override { return host().prompter(); }
@@ -82,13 +84,24 @@ public:
     void openCommandPalette() override;
     void programWindowClosed(ProgramWindow& window) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Moves and shrinks the windows of the area so that each is whole inside it.
+    void keepWindowsInsideArea();
     // Makes a child window the one commands act on.
     void activate(QMdiSubWindow* window);
     void setProgramItemsEnabled(bool enabled);
     // Undo and Redo follow the active program's history.
     void refreshUndoItems();
     void runStep(int location);
+    // Run enabled and Stop disabled, or the other way round, with the run state beside them.
+    void setRunState(bool running);
+    // Why a controller command cannot go out: working offline, or no controller connected.
+    void reportOffline();
+    // Closes a window that never held a program (a failed open or upload) without a question.
+    void discardProgramWindow(ProgramWindow* w);
 
     CommandPaletteWidget* m_palette = nullptr;
     QDockWidget* m_paletteDock = nullptr;

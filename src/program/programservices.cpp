@@ -5,6 +5,7 @@
 #include "program/programfile.h"
 #include "program/sourcegenerator.h"
 #include "program/syntaxcheck.h"
+#include "program/syntaxwarnings.h"
 #include "setup/settings.h"
 
 namespace kelvanta {
@@ -18,8 +19,12 @@ ProgramServices& programServices()
         [](ProgramDocument& doc, int mode, Prompter& prompter, QStringList* log) {
             const SyntaxCheckResult r = CheckSyntax(doc.Lines, mode, prompter);
             doc.CorrectSyntax = r.ok;
-            if (log)
+            if (log) {
                 *log = r.errorLog;
+                // Warnings come after the errors and never stop a download.
+                if (mode == 2)
+                    *log << syntaxWarnings(doc.Lines, settings());
+            }
             return r.ok;
         },
         [](ProgramDocument& doc, Prompter& prompter) { return Save(doc, settings(), prompter); },

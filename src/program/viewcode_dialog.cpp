@@ -1,6 +1,7 @@
 #include "program/viewcode_dialog.h"
 
 #include "program/programlisting.h"
+#include "ui/help_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,6 +41,8 @@ ViewCodeDialog::ViewCodeDialog(Prompter& prompter, const QString& sourceText, QW
     layout->addLayout(buttons);
     connect(copy, &QPushButton::clicked, this, &ViewCodeDialog::copyToClipboard);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    connect(help, &QPushButton::clicked, this, [this] { HelpWindow::open(HelpWindow::pageFor(this), this); });
     close->setDefault(true);
     resize(460, 520);
 }

@@ -118,9 +118,9 @@ void LinkController::uploadProgram(int location, std::function<void(bool, const 
                                          });
 }
 
-void LinkController::runProgram(int location, std::function<void()> done)
+void LinkController::runProgram(int location, std::function<void(bool)> done)
 {
-    m_thread->submit([location](Link& link) { RunProgram(link, location); }, std::move(done));
+    m_thread->submitFor<bool>([location](Link& link) { return RunProgram(link, location); }, std::move(done));
 }
 
 void LinkController::stopProgram(std::function<void(bool)> done)
@@ -171,13 +171,19 @@ QStringList LinkController::portLabels() const { return m_ports->labels(); }
 void LinkController::selectPort(int entry, std::function<void(bool)> done)
 {
     m_entry = entry;
-    m_thread->submitFor<bool>(
+    using Outcome = std::pair<bool, QString>;
+    m_thread->submitFor<Outcome>(
         [entry](Link& link) {
             link.LinkHalted = false;
+            link.OpenErrorText.clear();
             link.SelectPort(entry);
-            return link.PortConnected;
+            return Outcome{link.PortConnected, link.PortConnected ? QString() : link.OpenErrorText};
         },
-        std::move(done));
+        [this, done = std::move(done)](Outcome outcome) {
+            m_openError = outcome.second;
+            if (done)
+                done(outcome.first);
+        });
 }
 
 bool LinkController::selectPort(const QString& text, std::function<void(bool)> done)

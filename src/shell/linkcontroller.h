@@ -38,7 +38,7 @@ public:
     void sendCommand(const QString& command, std::function<void(bool)> done) override;
     void downloadProgram(const QString& source, int location, std::function<void(bool)> done) override;
     void uploadProgram(int location, std::function<void(bool, const QString&, const QString&)> done) override;
-    void runProgram(int location, std::function<void()> done) override;
+    void runProgram(int location, std::function<void(bool)> done) override;
     void stopProgram(std::function<void(bool)> done) override;
     void terminalExchange(const QString& command, std::function<void(const QString&)> done) override;
     void firmwareVersion(std::function<void(std::optional<QString>)> done) override;
@@ -50,6 +50,7 @@ public:
     // the status poll.
     QStringList portLabels() const override;
     int currentEntry() const override { return m_entry; }
+    QString portOpenError() const override { return m_openError; }
     void selectPort(int entry, std::function<void(bool online)> done) override;
     bool selectPort(const QString& text, std::function<void(bool online)> done = {});
     void requestCancel() override;
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<ControllerThread> m_thread;
     bool m_connected = false;
     int m_entry = 0;
+    QString m_openError;
 };
 
 }  // namespace kelvanta

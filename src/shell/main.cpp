@@ -62,7 +62,12 @@ int main(int argc, char** argv)
         port = QStringLiteral("sim");
     if (!port.isEmpty()) {
         window.setStartupScanEnabled(false);
-        if (!controller->selectPort(port, {})) {
+        // A port that will not open says why once the window is up.
+        auto* w = &window;
+        if (!controller->selectPort(port, [w, port](bool online) {
+                if (!online)
+                    w->reportPortProblem(port);
+            })) {
             std::fprintf(stderr, "kelvanta: no port \"%s\" (give a device path, or sim)\n", qPrintable(port));
             return 2;
         }

@@ -12,7 +12,9 @@
 #include "setup/setup_function.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
+#include "ui/help_window.h"
 #include "ui/icons.h"
+#include "ui/printsetup_dialog.h"
 #include "ui/waiting_dialog.h"
 
 #include <QAction>
@@ -25,6 +27,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -42,19 +46,27 @@ namespace kelvanta {
 
 namespace {
 
-QString qtFilter(const QString& filter)
+}  // namespace
+
+// "Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*" -> "Program files (*.prg *.PRG);;All files (*)":
+// each label keeps its words, and the patterns are said once, as the file dialog uses them.
+QString qtFileFilter(const QString& filter)
 {
-    // "Program Files(*.PRG)|*.prg|All files(*.*)|*.*" -> "Program Files(*.PRG) (*.prg);;All files(*.*) (*)"
+    static const QRegularExpression patternsInLabel(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1String("*.*"), QLatin1String("*"));
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString label = parts[i];
+        label.remove(patternsInLabel);
+        out << label.trimmed() + QStringLiteral(" (") + pattern.simplified() + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
+
+namespace {
 
 QString describeError(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
@@ -384,7 +396,9 @@ void MainWindow::toolbarClick(const QString& key)
         f.run();
     else if (key == QLatin1String("stop"))
         f.stop();
-    else if (key != QLatin1String("help"))
+    else if (key == QLatin1String("help"))
+        contextHelp();
+    else
         prompter().message(QStringLiteral("other"));
 }
 
@@ -415,7 +429,7 @@ QString MainWindow::chooseOpenFile(const QString& title, const QString& filter, 
 {
     if (openDialog)
         return openDialog(title, filter, preset);
-    return QFileDialog::getOpenFileName(this, title, QDir::current().filePath(preset), qtFilter(filter));
+    return QFileDialog::getOpenFileName(this, title, QDir::current().filePath(preset), qtFileFilter(filter));
 }
 
 QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, const QString& preset,
@@ -423,7 +437,7 @@ QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, 
 {
     if (saveDialog)
         return saveDialog(title, filter, preset);
-    QFileDialog dialog(this, title, QDir::current().filePath(QFileInfo(preset).fileName()), qtFilter(filter));
+    QFileDialog dialog(this, title, QDir::current().filePath(QFileInfo(preset).fileName()), qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -440,6 +454,7 @@ void MainWindow::saveSettingsSnapshot()
 void MainWindow::filePrintSetup()
 {
     QPrintDialog dialog(&sharedPrinter(), this);
+    labelForPrintSetup(dialog);
     execDialog(dialog);
 }
 
@@ -468,18 +483,77 @@ void MainWindow::choosePort()
         return;
     const int entry = int(choices.indexOf(chosen)) + 1;
     ShowStatus(QStringLiteral("Checking serial port..."));
-    m_controller->selectPort(entry, [this](bool online) {
+    setWorkOfflineTicked(false);
+    m_controller->selectPort(entry, [this, chosen](bool online) {
         ShowStatus(online ? QStringLiteral("Controller found") : QString(), online ? StatusKind::Info : StatusKind::None);
+        if (!online)
+            reportPortProblem(chosen);
         operationFinished();
     });
 }
 
-void MainWindow::workOffline()
+// A port that would not open says why; one that opened but did not answer says that.
+void MainWindow::reportPortProblem(const QString& port)
 {
-    if (m_controller)
-        m_controller->workOffline();
-    stopStatusPoll();
-    SetOnlineStatus(0);
+    if (!m_controller)
+        return;
+    const QString why = m_controller->portOpenError();
+    if (!why.isEmpty()) {
+        prompter().message(QStringLiteral("Kelvanta could not open %1:\r\r").arg(port) + why, Icon::Exclamation,
+                           Buttons::OK, QStringLiteral("Controller Port"));
+        ShowStatus(QStringLiteral("Could not open %1").arg(port), StatusKind::Error);
+    } else {
+        ShowStatus(QStringLiteral("The controller did not answer on %1. Check the cable and the controller's power.")
+                       .arg(port),
+                   StatusKind::Exclamation);
+    }
+}
+
+void MainWindow::workOffline() { setWorkOffline(true); }
+
+// Ticked: the link is left alone and the tool shows OFFLINE. Unticked: the link check runs
+// and the status poll starts again.
+void MainWindow::setWorkOffline(bool offline)
+{
+    setWorkOfflineTicked(offline);
+    if (offline) {
+        if (m_controller)
+            m_controller->workOffline();
+        stopStatusPoll();
+        SetOnlineStatus(0);
+        followOnlineState(false);
+        ShowStatus(QStringLiteral("Working offline. Untick Tools, Work Offline to connect again."), StatusKind::Info);
+        return;
+    }
+    if (!m_controller)
+        return;
+    ShowStatus(QStringLiteral("Checking serial port..."));
+    m_controller->checkLink([this](bool online) {
+        ShowStatus(online ? QStringLiteral("Controller found")
+                          : QStringLiteral("The controller did not answer; the status poll keeps trying."),
+                   online ? StatusKind::Info : StatusKind::Exclamation);
+        startStatusPoll();
+        operationFinished();
+    });
+}
+
+void MainWindow::setWorkOfflineTicked(bool ticked)
+{
+    m_workingOffline = ticked;
+    if (QAction* a = m_actions.value(MenuItem::WorkOffline)) {
+        const QSignalBlocker block(a);
+        a->setChecked(ticked);
+    }
+}
+
+// Without a controller nothing runs: Stop is of no use, and Run says why it cannot start.
+void MainWindow::followOnlineState(bool online)
+{
+    if (online)
+        return;
+    m_menuStates[MenuItem::Run].enabled = true;
+    m_menuStates[MenuItem::Stop].enabled = false;
+    applyMenuStates();
 }
 
 void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
@@ -513,6 +587,7 @@ void MainWindow::setController(std::shared_ptr<ControllerAccess> controller)
     };
     m_controller->onOnline = [this](bool online) {
         SetOnlineStatus(online ? 1 : 0);
+        followOnlineState(online);
         for (WorkFunctionModule* f : m_functions)
             f->onlineChanged(online);
     };
@@ -544,6 +619,7 @@ void MainWindow::afterPoll(const PollResult& r)
 {
     SetOnlineStatus(r.online ? 1 : 0);
     m_status->setRunText(r.runText());
+    followOnlineState(r.online);
     if (r.online && !r.paused) {
         if (r.executing) {
             m_menuStates[MenuItem::Run].enabled = false;
@@ -613,6 +689,34 @@ void MainWindow::about()
     }
 }
 
+// ---------------------------------------------------------------- windows and help
+
+void MainWindow::arrangeIcons()
+{
+    int x = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isVisible() || !s->isMinimized())
+            continue;
+        s->move(x, m_mdi->viewport()->height() - s->height());
+        x += s->width();
+    }
+}
+
+void MainWindow::showHelp(const QString& page) { HelpWindow::open(page, this); }
+
+// The page of the window in front: a dialog's own page when it has one, otherwise that of
+// the active work function.
+void MainWindow::contextHelp(QWidget* from)
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front && from)
+        front = from->window();
+    QString page = front && front != this ? HelpWindow::pageFor(front) : QString();
+    if (page.isEmpty())
+        page = HelpWindow::pageForFunction(workFunctionInfo(activeFunction()).tag);
+    HelpWindow::open(page, front && front != this ? front : this);
+}
+
 // ---------------------------------------------------------------- start and exit
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -665,6 +769,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !m_tooltips)
         return true;
+    // F1 anywhere, in this window or in a dialog in front of it: the page of that window.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType()) {
+        contextHelp(static_cast<QWidget*>(watched));
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

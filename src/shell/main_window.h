@@ -29,6 +29,9 @@ class ProgrammingFunction;
 class StatusBarWidget;
 class WaitingDialog;
 
+// A filter in the "label|patterns|label|patterns" form, as the file dialog shows it.
+QString qtFileFilter(const QString& filter);
+
 class MainWindow : public QMainWindow, public WorkFunctionHost {
     Q_OBJECT
 public:
@@ -67,7 +70,18 @@ public:
     void stop() { activeModule().stop(); }
     void terminalWindow();
     void workOffline();
+    // Tools, Work Offline ticked or unticked.
+    void setWorkOffline(bool offline);
+    bool workingOffline() const override { return m_workingOffline; }
     void choosePort();
+    // After a port was chosen and did not answer: why it could not be opened, or that the
+    // controller was silent.
+    void reportPortProblem(const QString& port);
+    // Window, Arrange Icons: the minimised windows in a row along the bottom of the area.
+    void arrangeIcons();
+    // The manual: a page, or the page of the window in front (F1, the toolbar's "?").
+    void showHelp(const QString& page) override;
+    void contextHelp(QWidget* from = nullptr);
     void about();
 
     // Controller.
@@ -147,6 +161,8 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     void afterPoll(const PollResult& r);
     bool exitCheck();
+    void setWorkOfflineTicked(bool ticked);
+    void followOnlineState(bool online);
     void updateWindowMenu();
 
     BuildOptions m_options;
@@ -172,6 +188,9 @@ private:
     bool m_startupScanDone = false;
     bool m_forceClose = false;
     bool m_tooltips = true;
+    bool m_workingOffline = false;
+    QAction* m_nextWindow = nullptr;
+    QAction* m_previousWindow = nullptr;
     bool m_errorReasonShown = false;  // the status bar has said why the controller is in error
     int m_busyDepth = 0;
 };

@@ -22,38 +22,39 @@ void MainWindow::createActions()
         QList<QKeySequence> keys;
         QString icon;
     };
+    // Ctrl+X cuts lines, as everywhere else; the tool ends with Ctrl+Q only.
     const QList<Def> defs = {
-        {MenuItem::New, QStringLiteral("New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, QStringLiteral("new")},
-        {MenuItem::Open, QStringLiteral("Open"), {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("open")},
-        {MenuItem::Save, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, QStringLiteral("save")},
-        {MenuItem::SaveAs, QStringLiteral("Save As"), {}, {}},
-        {MenuItem::Print, QStringLiteral("Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
-        {MenuItem::PrintSetup, QStringLiteral("Print Setup"), {}, {}},
-        {MenuItem::Exit, QStringLiteral("Exit"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
+        {MenuItem::New, QStringLiteral("&New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, QStringLiteral("new")},
+        {MenuItem::Open, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("open")},
+        {MenuItem::Save, QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, QStringLiteral("save")},
+        {MenuItem::SaveAs, QStringLiteral("Save &As..."), {}, {}},
+        {MenuItem::Print, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("print")},
+        {MenuItem::PrintSetup, QStringLiteral("Print Set&up..."), {}, {}},
+        {MenuItem::Exit, QStringLiteral("E&xit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {}},
         {MenuItem::Undo, QStringLiteral("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("undo")},
         {MenuItem::Redo, QStringLiteral("&Redo"), {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, QStringLiteral("redo")},
-        {MenuItem::EditLine, QStringLiteral("Edit Line"), {}, {}},
-        {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
+        {MenuItem::EditLine, QStringLiteral("&Edit Line"), {}, {}},
+        {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
         {MenuItem::Copy, QStringLiteral("&Copy Lines"), {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)}, QStringLiteral("copy")},
         {MenuItem::Paste, QStringLiteral("&Paste Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}, QStringLiteral("paste")},
         {MenuItem::Clear, QStringLiteral("Cle&ar Lines"), {}, QStringLiteral("clear")},
-        {MenuItem::Insert, QStringLiteral("Insert Line"), {}, QStringLiteral("insert")},
-        {MenuItem::Delete, QStringLiteral("Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
-        {MenuItem::ToolsSetup, QStringLiteral("Setup"), {}, {}},
-        {MenuItem::ToolsProgramming, QStringLiteral("Programming"), {}, {}},
-        {MenuItem::ToolsDisplay, QStringLiteral("Display && Diagnostics"), {}, {}},
-        {MenuItem::ToolsData, QStringLiteral("Data Acquisition"), {}, {}},
-        {MenuItem::Download, QStringLiteral("Download"), {}, QStringLiteral("download")},
-        {MenuItem::Upload, QStringLiteral("Upload"), {}, QStringLiteral("upload")},
-        {MenuItem::Run, QStringLiteral("Run"), {}, QStringLiteral("run")},
-        {MenuItem::Stop, QStringLiteral("Stop"), {}, QStringLiteral("stop")},
-        {MenuItem::WorkOffline, QStringLiteral("Work Offline"), {}, {}},
-        {MenuItem::CheckSyntax, QStringLiteral("Check Syntax"), {}, QStringLiteral("check")},
-        {MenuItem::ViewVariables, QStringLiteral("View Variable Names"), {}, {}},
-        {MenuItem::ViewSource, QStringLiteral("View Source Code"), {}, QStringLiteral("view")},
-        {MenuItem::ShowTooltips, QStringLiteral("Show Tooltips"), {}, {}},
-        {MenuItem::Terminal, QStringLiteral("Terminal Window"), {}, {}},
-        {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settings"), {}, {}},
+        {MenuItem::Insert, QStringLiteral("&Insert Line"), {}, QStringLiteral("insert")},
+        {MenuItem::Delete, QStringLiteral("&Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
+        {MenuItem::ToolsSetup, QStringLiteral("&Setup"), {}, {}},
+        {MenuItem::ToolsProgramming, QStringLiteral("&Programming"), {}, {}},
+        {MenuItem::ToolsDisplay, QStringLiteral("D&isplay && Diagnostics"), {}, {}},
+        {MenuItem::ToolsData, QStringLiteral("Data &Acquisition"), {}, {}},
+        {MenuItem::Download, QStringLiteral("&Download"), {}, QStringLiteral("download")},
+        {MenuItem::Upload, QStringLiteral("&Upload"), {}, QStringLiteral("upload")},
+        {MenuItem::Run, QStringLiteral("&Run"), {}, QStringLiteral("run")},
+        {MenuItem::Stop, QStringLiteral("St&op"), {}, QStringLiteral("stop")},
+        {MenuItem::WorkOffline, QStringLiteral("Work O&ffline"), {}, {}},
+        {MenuItem::CheckSyntax, QStringLiteral("Check S&yntax"), {}, QStringLiteral("check")},
+        {MenuItem::ViewVariables, QStringLiteral("View &Variable Names"), {}, {}},
+        {MenuItem::ViewSource, QStringLiteral("View Source &Code"), {}, QStringLiteral("view")},
+        {MenuItem::ShowTooltips, QStringLiteral("Show &Tooltips"), {}, {}},
+        {MenuItem::Terminal, QStringLiteral("Ter&minal Window"), {}, {}},
+        {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settin&gs"), {}, {}},
     };
     for (const Def& d : defs) {
         auto* a = new QAction(d.text, this);
@@ -65,6 +66,7 @@ void MainWindow::createActions()
     }
     m_actions[MenuItem::ShowTooltips]->setCheckable(true);
     m_actions[MenuItem::ShowTooltips]->setChecked(true);
+    m_actions[MenuItem::WorkOffline]->setCheckable(true);
 
     connect(m_actions[MenuItem::New], &QAction::triggered, this, [this] { fileNew(); });
     connect(m_actions[MenuItem::Open], &QAction::triggered, this, [this] { fileOpen(); });
@@ -84,7 +86,7 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Upload], &QAction::triggered, this, [this] { upload(); });
     connect(m_actions[MenuItem::Run], &QAction::triggered, this, [this] { run(); });
     connect(m_actions[MenuItem::Stop], &QAction::triggered, this, [this] { stop(); });
-    connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, &MainWindow::workOffline);
+    connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, [this](bool on) { setWorkOffline(on); });
     for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewSource})
         connect(m_actions[item], &QAction::triggered, this, [this, item] { activeModule().toolsCommand(item); });
     // The variables belong to programs and the bore choice to the setup, whichever function
@@ -95,6 +97,18 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Terminal], &QAction::triggered, this, &MainWindow::terminalWindow);
     connect(m_actions[MenuItem::AdvancedSettings], &QAction::triggered, this,
             [this] { function(WorkFunction::Setup).toolsCommand(MenuItem::AdvancedSettings); });
+
+    // Between the windows of the work area, whichever of them has the focus.
+    m_nextWindow = new QAction(QStringLiteral("&Next Window"), this);
+    m_nextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    m_previousWindow = new QAction(QStringLiteral("Pre&vious Window"), this);
+    m_previousWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+    for (QAction* a : {m_nextWindow, m_previousWindow}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(m_nextWindow, &QAction::triggered, this, [this] { m_mdi->activateNextSubWindow(); });
+    connect(m_previousWindow, &QAction::triggered, this, [this] { m_mdi->activatePreviousSubWindow(); });
 }
 
 void MainWindow::createMenus()
@@ -140,7 +154,7 @@ void MainWindow::createMenus()
         m_toolsMenu->addAction(m_actions[item]);
     // Until the Setup window's port list exists, the port is chosen here.
     m_toolsMenu->addSeparator();
-    QAction* port = m_toolsMenu->addAction(QStringLiteral("Controller Port..."));
+    QAction* port = m_toolsMenu->addAction(QStringLiteral("Co&ntroller Port..."));
     port->setObjectName(QStringLiteral("mnPort"));
     connect(port, &QAction::triggered, this, &MainWindow::choosePort);
 
@@ -150,10 +164,16 @@ void MainWindow::createMenus()
     updateWindowMenu();
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* contents = m_helpMenu->addAction(QStringLiteral("Contents"));
-    contents->setShortcut(QKeySequence::HelpContents);
+    // F1 itself is the context help (eventFilter): the page of the window in front.
+    QAction* contents = m_helpMenu->addAction(QStringLiteral("&Contents"));
+    contents->setObjectName(QStringLiteral("mnHelpContents"));
+    connect(contents, &QAction::triggered, this, [this] { showHelp(QString()); });
+    QAction* started = m_helpMenu->addAction(QStringLiteral("&Getting Started"));
+    connect(started, &QAction::triggered, this, [this] { showHelp(QStringLiteral("getting-started.md")); });
+    QAction* thisFunction = m_helpMenu->addAction(QStringLiteral("&Help on This Window\tF1"));
+    connect(thisFunction, &QAction::triggered, this, [this] { contextHelp(); });
     m_helpMenu->addSeparator();
-    QAction* aboutAction = m_helpMenu->addAction(QStringLiteral("About Kelvanta..."));
+    QAction* aboutAction = m_helpMenu->addAction(QStringLiteral("&About Kelvanta..."));
     aboutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 }
@@ -161,12 +181,15 @@ void MainWindow::createMenus()
 void MainWindow::updateWindowMenu()
 {
     m_windowMenu->clear();
-    m_windowMenu->addAction(QStringLiteral("Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
-    m_windowMenu->addAction(QStringLiteral("Tiled"), m_mdi, &QMdiArea::tileSubWindows);
-    m_windowMenu->addAction(QStringLiteral("Arrage Icons"));
+    m_windowMenu->addAction(QStringLiteral("&Cascade"), m_mdi, &QMdiArea::cascadeSubWindows);
+    m_windowMenu->addAction(QStringLiteral("&Tile"), m_mdi, &QMdiArea::tileSubWindows);
+    m_windowMenu->addAction(QStringLiteral("&Arrange Icons"), this, &MainWindow::arrangeIcons);
+    m_windowMenu->addSeparator();
+    m_windowMenu->addAction(m_nextWindow);
+    m_windowMenu->addAction(m_previousWindow);
     if (QDockWidget* dock = m_functions[1] ? programming().paletteDock() : nullptr) {
         m_windowMenu->addSeparator();
-        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program Options"));
+        QAction* palette = m_windowMenu->addAction(QStringLiteral("Program &Options"));
         palette->setCheckable(true);
         palette->setChecked(dock->isVisible());
         connect(palette, &QAction::toggled, dock, &QDockWidget::setVisible);

@@ -23,6 +23,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shell/terminal_dialog.h"
+#include "ui/help_window.h"
 #include "ui/warning_dialog.h"
 
 #include <QAbstractButton>
@@ -259,13 +260,14 @@ void Tour::start(std::function<void(int)> finished)
         }
     });
     add(QStringLiteral("running"), [this, &w] {
+        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
+              "the download reported success");
         m_busyOp = true;
         w.run();
     }, idle, 1200);
     add(QStringLiteral("status-poll"), [this, &w] {
         check(w.statusStrip()->linkText() == QLatin1String("ONLINE"), "the simulated controller is online");
-        check(w.statusStrip()->messageText().startsWith(QLatin1String("Program has been successfully downloaded")),
-              "the download reported success");
+        check(w.statusStrip()->messageText() == QLatin1String("Program 3 is running."), "the run is reported at once");
         check(w.statusStrip()->runText().trimmed() == QLatin1String("Executing"), "the program runs");
         w.pollNow();
     }, idle, 1500);
@@ -607,6 +609,20 @@ void Tour::start(std::function<void(int)> finished)
             w.btnFunction_Click(2);
         }, {}, 200);
     }
+    // The manual: F1 opens the page of the work function in front, in a window of its own.
+    add(QString(), [this, &w] {
+        w.contextHelp();
+        HelpWindow* help = HelpWindow::shared();
+        check(help && help->currentPage() == HelpWindow::pageForFunction(workFunctionInfo(w.activeFunction()).tag),
+              "F1 opened the page of the work function in front");
+        if (help) {
+            help->resize(940, 640);
+            help->showPage(QStringLiteral("getting-started.md"));
+            if (!help->grab().save(QDir(m_out).filePath(QStringLiteral("help-getting-started.png"))))
+                ++m_failures;
+            help->close();
+        }
+    });
     // Closing with an unsaved program asks about it first; Cancel keeps the tool running.
     expect(QStringLiteral("exit-check"), [](QWidget* d) {
         if (auto* box = qobject_cast<QMessageBox*>(d))

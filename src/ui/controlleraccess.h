@@ -60,8 +60,9 @@ public:
     // Reads a program back; the listing is what the controller sent (empty on failure).
     virtual void uploadProgram(int location,
                                std::function<void(bool ok, const QString& listing, const QString& title)> done) = 0;
-    // "s", then "j" and the location unless it is the RAM (20), then "r".
-    virtual void runProgram(int location, std::function<void()> done) = 0;
+    // "s", then "j" and the location unless it is the RAM (20), then "r"; ok when every one
+    // was acknowledged.
+    virtual void runProgram(int location, std::function<void(bool ok)> done) = 0;
     virtual void stopProgram(std::function<void(bool ok)> done) = 0;
     // The terminal: writes the text as it stands, reads the reply (empty when none).
     virtual void terminalExchange(const QString& command, std::function<void(const QString& reply)> done) = 0;
@@ -71,6 +72,10 @@ public:
     virtual void workOffline() = 0;
     // The warning box of a command that could not be written.
     virtual void reportCommandFailure() = 0;
+
+    // Why the last port chosen could not be opened (permission, in use, gone); empty when it
+    // opened or was never tried.
+    virtual QString portOpenError() const { return {}; }
 
     // The ports the user can choose from (entry 0 "Unknown" first), the entry in use, and
     // choosing one: the link check runs and the status poll starts.

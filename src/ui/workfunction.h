@@ -73,6 +73,10 @@ public:
     virtual void operationFinished() = 0;
     // The settings snapshot "Def13.stp" after a program's Save As (the Setup function writes it).
     virtual void saveSettingsSnapshot() = 0;
+    // The user chose Tools, Work Offline (and has not unticked it).
+    virtual bool workingOffline() const { return false; }
+    // Opens the manual at a page ("getting-started.md"); empty: the contents.
+    virtual void showHelp(const QString& page) { Q_UNUSED(page); }
     // Whether the controller is in its error state, as a function saw it (monitoring): on
     // each new error the frame reads the most recent fault and says it in the status bar.
     virtual void controllerErrorState(bool inError) { Q_UNUSED(inError); }

@@ -3,6 +3,7 @@
 
 #include "clirun.h"
 #include "examples.h"
+#include "link/serialdeviceport.h"
 #include "program/programfile.h"
 #include "program/programfixture.h"
 #include "support/qt_application.h"
@@ -125,4 +126,20 @@ TEST_F(OnlineCli, DownloadRefusesAProgramWithErrors)
     const CliRun r = runTool({"download", "--port", "sim", file});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("The program you are trying to download has errors.")) << r.err.toStdString();
+}
+
+// A port that will not open is not reported as a silent controller.
+TEST_F(OnlineCli, APortHeldByAnotherProgramSaysSo)
+{
+    SimProgram sim;
+    ASSERT_FALSE(sim.path().isEmpty());
+    SerialDevicePort holder(sim.path());
+    ASSERT_TRUE(holder.open()) << holder.errorText().toStdString();
+    for (const QStringList& args : {QStringList{"status", "--port", sim.path()}, QStringList{"run", "--port", sim.path()},
+                                    QStringList{"send", "--port", sim.path(), "dk"}}) {
+        const CliRun r = runTool(args);
+        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("in use by another program")) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("did not answer")) << r.err.toStdString();
+    }
 }

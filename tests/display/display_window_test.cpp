@@ -67,7 +67,7 @@ public:
     {
         done(false, {}, {});
     }
-    void runProgram(int, std::function<void()> done) override { done(); }
+    void runProgram(int, std::function<void(bool)> done) override { done(true); }
     void stopProgram(std::function<void(bool)> done) override { done(true); }
     void terminalExchange(const QString&, std::function<void(const QString&)> done) override { done({}); }
     void firmwareVersion(std::function<void(std::optional<QString>)> done) override { done(std::nullopt); }

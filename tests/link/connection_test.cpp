@@ -135,6 +135,29 @@ TEST_F(Connection, StartupScanWithoutControllerWorksOffline)
     EXPECT_EQ(log.advancedSettings, 1);
 }
 
+TEST_F(Connection, StartupScanNamesPortsThatWouldNotOpen)
+{
+    for (const char* name : {"/dev/fake1", "/dev/fake2"}) {
+        FakePort& denied = addFake(name);
+        denied.failOpen = true;
+        denied.failOpenText = QStringLiteral("permission denied on %1: the device belongs to the group \"dialout\"")
+                                  .arg(QString::fromLatin1(name));
+    }
+    FakePort& busy = addFake("/dev/fake3");
+    busy.failOpen = true;
+    busy.failOpenText = QStringLiteral("/dev/fake3 is in use by another program");
+    FakePort& gone = addFake("/dev/fake4");
+    gone.failOpen = true;
+    gone.failOpenText = QStringLiteral("there is no device /dev/fake4");
+    EXPECT_FALSE(link.StartupScan());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.endsWith(
+        "\r\rSome ports could not be opened:\r"
+        "permission denied on /dev/fake1: the device belongs to the group \"dialout\" (and 1 more ports)\r"
+        "/dev/fake3 is in use by another program"))
+        << prompter.messages[0].text.toStdString();
+}
+
 TEST_F(Connection, UserScanReportsFailureButNotACancel)
 {
     addFake("/dev/fake1");

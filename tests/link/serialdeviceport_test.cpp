@@ -102,3 +102,30 @@ TEST(SerialDevicePort, MissingDeviceDoesNotOpen)
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.readAll(), QByteArray());
 }
+
+// Opening says why it failed, so that nobody looks for a cabling fault when the port is
+// simply not theirs to open.
+TEST(SerialDevicePort, AFailedOpenSaysWhy)
+{
+    SerialDevicePort missing("/dev/kelvanta-no-such-device");
+    ASSERT_FALSE(missing.open());
+    EXPECT_TRUE(missing.errorText().startsWith(QStringLiteral("there is no device /dev/kelvanta-no-such-device")))
+        << missing.errorText().toStdString();
+
+    // A port another program holds.
+    Pty pty;
+    ASSERT_FALSE(pty.path().isEmpty());
+    SerialDevicePort first(pty.path());
+    ASSERT_TRUE(first.open()) << first.errorText().toStdString();
+    SerialDevicePort second(pty.path());
+    EXPECT_FALSE(second.open());
+    EXPECT_TRUE(second.errorText().contains(QStringLiteral("in use by another program"))) << second.errorText().toStdString();
+
+    // A device the user may not open names its group and how to join it. (Root may open
+    // anything, so this is looked at without the system's permission check.)
+    if (::geteuid() != 0) {
+        const QString text = describeOpenFailure(QStringLiteral("/dev/tty0"), true, false, QStringLiteral("denied"));
+        EXPECT_TRUE(text.contains(QStringLiteral("usermod -aG"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("log out and in again")));
+    }
+}

@@ -20,6 +20,11 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include "ui/printsetup_dialog.h"
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
@@ -151,6 +156,53 @@ TEST_F(PrintTest, PrintsTheChosenListingAsManyTimesAsAskedToAPdf)
     // The next opening remembers the choice.
     PrintPrgDialog again(prompter, doc, {});
     EXPECT_EQ(again.copiesBox()->text(), QStringLiteral("3"));
+}
+
+TEST_F(PrintTest, CopiesTakeDigitsOnlyAndAnExistingPdfIsReplacedOnlyWhenTheUserSaysSo)
+{
+    PrintPrgDialog d(prompter, doc, {.caption = QStringLiteral("Untitled1")});
+    d.copiesBox()->clear();
+    QTest::keyClicks(d.copiesBox(), QStringLiteral("x2y"));
+    EXPECT_EQ(d.copiesBox()->text(), QStringLiteral("2"));
+
+    const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier listing");
+    }
+    int printed = 0;
+    d.printed = [&printed](bool) { ++printed; };
+    prompter.answer(Answer::No);
+    d.pressOk();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("exists already"))) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(printed, 0);
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier listing"));
+
+    prompter.answer(Answer::Yes);
+    d.pressOk();
+    EXPECT_EQ(printed, 1);
+    ASSERT_FALSE(prompter.statuses.isEmpty());
+    EXPECT_EQ(prompter.statuses.last().text, QStringLiteral("The program was printed to ") + QDir::toNativeSeparators(pdf));
+}
+
+TEST_F(PrintTest, PrintSetupSaysItKeepsTheChoice)
+{
+    QPrintDialog d(&sharedPrinter());
+    labelForPrintSetup(d);
+    QTimer::singleShot(0, &d, [&d] {
+        QStringList texts;
+        for (QDialogButtonBox* box : d.findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                texts << ok->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("&Use These Settings"))) << texts.join(',').toStdString();
+        d.reject();
+    });
+    d.exec();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Print Setup"));
 }
 
 TEST_F(PrintTest, AsDisplayedAndSourceListingsPrint)

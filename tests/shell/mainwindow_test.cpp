@@ -11,6 +11,12 @@
 #include "shellsupport.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -448,7 +454,7 @@ TEST_F(MainWindowTest, LocationWindowCancelGivesMinusOne)
 {
     w->btnFunction_Click(2);
     SourceUpToDate() = true;
-    w->programming().LastProgramIndex = 7;
+    w->programming().RunProgramIndex = 7;
     controller->log.clear();
     whenModal([](QWidget* m) {
         auto* d = qobject_cast<PrgNumDialog*>(m);
@@ -513,4 +519,319 @@ TEST_F(MainWindowTest, AboutNamesTheFirmwareWhenConnected)
     controller->connected = false;
     w->about();
     EXPECT_TRUE(prompter.messages[1].text.startsWith(QStringLiteral("Kelvanta 2.1\r\r\r")));
+}
+
+// ---------------------------------------------------------------- what a new user met
+
+TEST_F(MainWindowTest, ErrorLogShowsItsEntriesAgainAfterItsWindowWasClosed)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    w->programming().checkSyntax();
+    QMdiSubWindow* log = w->programming().subWindowOf(w->programming().errorLog());
+    ASSERT_NE(log, nullptr);
+    log->close();  // the title-bar button
+    QApplication::processEvents();
+    EXPECT_FALSE(log->isVisible());
+
+    syntaxOk = false;
+    w->programming().checkSyntax();
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(w->programming().errorLog()->isVisible());
+    EXPECT_TRUE(w->programming().errorLog()->list()->isVisible());
+    EXPECT_EQ(w->programming().errorLog()->entries(), QStringList{QStringLiteral("Loop not closed")});
+
+    // A log the user closed stays closed when the function is entered again.
+    log->close();
+    w->btnFunction_Click(1);
+    w->btnFunction_Click(2);
+    EXPECT_FALSE(log->isVisible());
+}
+
+TEST_F(MainWindowTest, CtrlXCutsLinesAndOnlyCtrlQExits)
+{
+    EXPECT_EQ(w->action(MenuItem::Exit)->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    EXPECT_TRUE(w->action(MenuItem::Cut)->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_X)));
+    EXPECT_TRUE(w->action(MenuItem::Cut)->shortcuts().contains(QKeySequence(Qt::SHIFT | Qt::Key_Delete)));
+
+    w->btnFunction_Click(2);
+    ProgramWindow* pw = newWindowWithLine();
+    pw->doc().SelectRow(1);
+    QApplication::setActiveWindow(w.get());
+    pw->grid()->setFocus();
+    QTest::keyClick(pw->grid(), Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << "no exit question";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(pw->doc().Lines[1].command, QStringLiteral("WT"));
+    ASSERT_FALSE(sharedLineClipboard().rows.empty());
+    EXPECT_EQ(sharedLineClipboard().rows.front().command, QStringLiteral("WT"));
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasAnAccessKeyUniqueInItsMenu)
+{
+    w->btnFunction_Click(2);
+    for (QMenu* menu : w->menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        Q_EMIT menu->aboutToShow();  // the Window menu fills itself
+        QSet<QChar> keys;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString text = a->text();
+            const qsizetype amp = QString(text).replace(QLatin1String("&&"), QLatin1String("  ")).indexOf(QLatin1Char('&'));
+            ASSERT_GE(amp, 0) << menu->title().toStdString() << ": " << text.toStdString();
+            const QChar key = text.at(amp + 1).toLower();
+            EXPECT_FALSE(keys.contains(key) && !key.isDigit())
+                << menu->title().toStdString() << ": " << text.toStdString() << " repeats " << QString(key).toStdString();
+            keys.insert(key);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TabLeavesTheGridAndCtrlTabGoesToTheNextProgram)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* first = w->programming().ActiveProgramWindow();
+    ProgramWindow* second = w->programming().NewProgramWindow();
+    EXPECT_FALSE(second->grid()->tabKeyNavigation());
+    QApplication::setActiveWindow(w.get());
+    second->grid()->setFocus();
+    QTest::keyClick(second->grid(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w->mdiArea()->currentSubWindow(), w->programming().subWindowOf(first));
+}
+
+TEST_F(MainWindowTest, PaletteKeepsTheProgramBeingEditedInFront)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* first = w->programming().ActiveProgramWindow();
+    ProgramWindow* second = w->programming().NewProgramWindow();
+    w->activateSubWindow(w->programming().subWindowOf(first));
+    QApplication::setActiveWindow(w.get());
+    w->programming().openCommandPalette();
+    // The click gives the button the focus; hiding the palette hands it on.
+    QPushButton* button = w->programming().palette()->button(QStringLiteral("EndSub"));
+    button->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->mdiArea()->currentSubWindow(), w->programming().subWindowOf(first));
+    EXPECT_EQ(w->programming().ActiveProgramWindow(), first);
+    EXPECT_EQ(first->doc().Lines[1].command, QStringLiteral("RE"));
+    EXPECT_NE(second->doc().Lines[1].command, QStringLiteral("RE"));
+}
+
+TEST_F(MainWindowTest, AFileThatIsNoProgramLeavesNoWindow)
+{
+    w->btnFunction_Click(2);
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QList<Case> cases = {
+        {"notes.prg", "Shopping list\r\nmilk\r\n"},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"huge.prg", QByteArray(40000, 'W')},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const int before = int(w->programming().programWindows().size());
+        const int messages = int(prompter.messages.size());
+        prompter.answer(Answer::No);  // should a question come, the reading stops
+        EXPECT_EQ(w->programming().openProgramFile(path), nullptr) << c.name;
+        EXPECT_GT(prompter.messages.size(), messages) << c.name << ": the reason is given";
+        EXPECT_EQ(w->programming().programWindows().size(), before) << c.name;
+        for (QMdiSubWindow* s : w->mdiArea()->subWindowList())
+            EXPECT_FALSE(s->windowTitle().contains(QString::fromLatin1(c.name))) << c.name;
+    }
+    // The numbers of the failed windows are not used up.
+    EXPECT_EQ(w->programming().NewProgramWindow()->caption(), QStringLiteral("Untitled2"));
+}
+
+TEST_F(MainWindowTest, UploadingAnEmptyLocationSaysSoAndOpensNothing)
+{
+    w->btnFunction_Click(2);
+    const int before = int(w->programming().programWindows().size());
+    controller->listing = QStringLiteral("EN\r\n>");
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(9)->click();
+        d->okButton()->click();
+    });
+    w->upload();
+    EXPECT_EQ(w->programming().programWindows().size(), before);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("Program location 9 holds no program."));
+}
+
+TEST_F(MainWindowTest, RunAndStopUpdateTheMenusAndTheStatusAtOnce)
+{
+    w->btnFunction_Click(2);
+    SourceUpToDate() = true;
+    w->ShowStatus(QStringLiteral("Program has been successfully downloaded to controller location Program 3."));
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    w->run();
+    EXPECT_FALSE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("run"))->isEnabled());
+    EXPECT_TRUE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("stop"))->isEnabled());
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Executing "));
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("Program 3 is running."));
+
+    w->stop();
+    EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
+    EXPECT_FALSE(w->action(MenuItem::Stop)->isEnabled());
+    EXPECT_TRUE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("run"))->isEnabled());
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Halted "));
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("The program has been stopped."));
+
+    // A run the controller did not acknowledge changes nothing and says so.
+    controller->runOk = false;
+    whenModal([](QWidget* m) { qobject_cast<PrgNumDialog*>(m)->okButton()->click(); });
+    w->run();
+    EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
+    EXPECT_FALSE(w->action(MenuItem::Stop)->isEnabled());
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("The program could not be started."));
+}
+
+TEST_F(MainWindowTest, LosingTheControllerMidRunOffersRunNotStop)
+{
+    w->btnFunction_Click(2);
+    controller->poll = {.online = true, .executing = true};
+    w->pollNow();
+    ASSERT_TRUE(w->action(MenuItem::Stop)->isEnabled());
+    controller->poll = {.online = false};
+    w->pollNow();
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE"));
+    EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Halted"));
+    EXPECT_FALSE(w->action(MenuItem::Stop)->isEnabled());
+    EXPECT_FALSE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("stop"))->isEnabled());
+    EXPECT_TRUE(w->toolbarAction(WorkFunction::Programming, QStringLiteral("run"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, WorkOfflineIsATickThatUntickingUndoes)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    QAction* offline = w->action(MenuItem::WorkOffline);
+    ASSERT_TRUE(offline->isCheckable());
+    w->startStatusPoll();
+    offline->trigger();
+    EXPECT_TRUE(offline->isChecked());
+    EXPECT_TRUE(w->workingOffline());
+    EXPECT_FALSE(w->statusPollRunning());
+    EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE"));
+
+    // Run and Download say why nothing happens.
+    SourceUpToDate() = true;
+    controller->log.clear();
+    w->run();  // refused before the location window opens
+    w->download();
+    ASSERT_EQ(prompter.messages.size(), 2);
+    for (const auto& m : prompter.messages)
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Kelvanta is working offline."))) << m.text.toStdString();
+    EXPECT_FALSE(controller->log.join(QLatin1Char(' ')).contains(QStringLiteral("run")));
+
+    // Unticking checks the link and starts the poll again.
+    controller->connected = true;
+    controller->log.clear();
+    offline->trigger();
+    EXPECT_FALSE(offline->isChecked());
+    EXPECT_FALSE(w->workingOffline());
+    EXPECT_TRUE(controller->log.contains(QStringLiteral("checkLink")));
+    EXPECT_TRUE(w->statusPollRunning());
+    EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("Controller found"));
+}
+
+TEST_F(MainWindowTest, APortThatWouldNotOpenSaysWhy)
+{
+    controller->openError = QStringLiteral("permission denied on /dev/ttyUSB0: the device belongs to the group "
+                                           "\"dialout\", which your user is not in.");
+    w->reportPortProblem(QStringLiteral("/dev/ttyUSB0"));
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("\"dialout\"")));
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Kelvanta could not open /dev/ttyUSB0")));
+    EXPECT_FALSE(prompter.messages[0].text.contains(QStringLiteral("did not answer")));
+
+    controller->openError.clear();
+    w->reportPortProblem(QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(w->statusStrip()->messageText().startsWith(QStringLiteral("The controller did not answer on /dev/ttyUSB0")));
+}
+
+TEST_F(MainWindowTest, RunOffersTheLocationLastDownloadedToNotTheOneUploadedFrom)
+{
+    w->btnFunction_Click(2);
+    newWindowWithLine();
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    w->download();
+    controller->listing = QStringLiteral("EN\r");
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        d->option(9)->click();
+        d->okButton()->click();
+    });
+    w->upload();
+    SourceUpToDate() = true;
+    bool preselected = false;
+    whenModal([&preselected](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        preselected = d->option(3)->isChecked();
+        d->cancelButton()->click();
+    });
+    w->run();
+    EXPECT_TRUE(preselected);
+}
+
+TEST_F(MainWindowTest, OnASmallScreenThePaletteNeverCoversAProgramWindow)
+{
+    w->resize(1024, 600);
+    QApplication::processEvents();
+    w->btnFunction_Click(2);
+    w->programming().NewProgramWindow();
+    w->programming().showCommandPalette(false);
+    QApplication::processEvents();
+    w->programming().showCommandPalette(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->programming().commandPaletteShown());
+    const QRect area = w->mdiArea()->viewport()->rect();
+    const QRect palette(w->programming().paletteDock()->mapTo(w.get(), QPoint(0, 0)), w->programming().paletteDock()->size());
+    for (ProgramWindow* pw : w->programming().programWindows()) {
+        QMdiSubWindow* s = w->programming().subWindowOf(pw);
+        EXPECT_TRUE(area.contains(s->geometry())) << pw->caption().toStdString();
+        const QRect onFrame(s->mapTo(w.get(), QPoint(0, 0)), s->size());
+        EXPECT_FALSE(onFrame.intersects(palette)) << pw->caption().toStdString();
+    }
+    w->grab().save(QStringLiteral("/tmp/kelvanta-1024x600.png"));
+}
+
+TEST_F(MainWindowTest, FileFiltersSayTheirPatternsOnce)
+{
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Program files (*.prg)|*.prg")), QStringLiteral("Program files (*.prg)"));
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Application Files(*.prg)|*.prg")), QStringLiteral("Application Files (*.prg)"));
+    EXPECT_EQ(qtFileFilter(QStringLiteral("Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*")),
+              QStringLiteral("Program files (*.prg *.PRG);;All files (*)"));
+
+    // The program's Save As offers "Program files (*.prg)".
+    w->btnFunction_Click(2);
+    QString filter;
+    w->saveDialog = [&filter](const QString&, const QString& f, const QString&) {
+        filter = f;
+        return QString();
+    };
+    w->fileSaveAs();
+    EXPECT_EQ(qtFileFilter(filter), QStringLiteral("Program files (*.prg)"));
 }

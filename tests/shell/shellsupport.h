@@ -31,10 +31,12 @@ public:
     bool stopOk = true;
     bool failUpload = false;  // the listing does not come (the link reports that itself)
     PollResult poll{.online = true};
-    QString listing = QStringLiteral("EN\r");
+    QString listing = QStringLiteral("WT1F4\rEN\r");
     QString firmware = QStringLiteral("Kelvanta Ver 2.05");
     QStringList log;  // every operation asked, with its argument
 
+    QString openError;  // why the chosen port would not open
+    QString portOpenError() const override { return openError; }
     bool PortConnected() const override { return connected; }
     bool portChosen() const override { return chosen; }
     bool busy() const override { return false; }
@@ -84,10 +86,11 @@ public:
         log << QStringLiteral("upload %1").arg(location);
         done(connected && !failUpload, failUpload ? QString() : listing, QStringLiteral("Program in controller RAM"));
     }
-    void runProgram(int location, std::function<void()> done) override
+    bool runOk = true;
+    void runProgram(int location, std::function<void(bool)> done) override
     {
         log << QStringLiteral("run %1").arg(location);
-        done();
+        done(runOk);
     }
     void stopProgram(std::function<void(bool)> done) override
     {
