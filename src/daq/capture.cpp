@@ -181,7 +181,7 @@ PhaseResult decodeSamples(QString text, Capture& capture)
         r.ok = true;
         break;
     case DecodeResult::BadWidth:
-        r.message = QStringLiteral("An error ocurred in the data acquisition module:");
+        r.message = QStringLiteral("An error occurred in the data acquisition module:");
         break;
     case DecodeResult::Overflow:
         r.message = overflowMessage();

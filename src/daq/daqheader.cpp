@@ -15,7 +15,7 @@ DaqHeader PrintDAQHeader(const DaqHeaderInfo& info)
     DaqHeader h;
     h.lines << QString() << QString() << QString() << QString();
     h.boldLine = int(h.lines.size());
-    h.lines << nine + (info.rotary ? QStringLiteral("KELVANTA ROTARY DATA AQUISITION") : QStringLiteral("KELVANTA DATA AQUISITION"));
+    h.lines << nine + (info.rotary ? QStringLiteral("KELVANTA ROTARY DATA ACQUISITION") : QStringLiteral("KELVANTA DATA ACQUISITION"));
     h.lines << rule << QString();
     h.lines << indent + QStringLiteral("Filename: ") + info.fileName;
     h.lines << indent + makerContactLine();

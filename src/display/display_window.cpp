@@ -250,7 +250,7 @@ QWidget* DisplayWindow::buildMotion()
     jg->addWidget(m_backward, 0, 0);
     jg->addWidget(m_forward, 0, 1);
     auto* text = new QLabel(rotary() ? QStringLiteral("Hold down the buttons to move the shaft CW or CCW. Release them to stop.")
-                                     : QStringLiteral("Hold down the buttons to move the carrier back and foward. Release "
+                                     : QStringLiteral("Hold down the buttons to move the carrier back and forward. Release "
                                                       "them to Stop immediately."),
                             jogBox);
     text->setWordWrap(true);

@@ -147,7 +147,7 @@ void EditorDialog::pressOK()
         if (!build(line))
             return;
     } catch (const std::exception& e) {
-        editorPrompter().message(QStringLiteral("An unexpected error ocurred: ") + QString::fromLocal8Bit(e.what()),
+        editorPrompter().message(QStringLiteral("An unexpected error occurred: ") + QString::fromLocal8Bit(e.what()),
                                  Icon::Critical, Buttons::OK, QStringLiteral("Error"));
         reject();
         return;

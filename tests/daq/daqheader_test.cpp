@@ -26,7 +26,7 @@ TEST(PrintedHeader, LinesInTheirOrder)
     DaqHeader h = PrintDAQHeader(info);
     const QStringList expected = {
         "", "", "", "",
-        QString(9, ' ') + "KELVANTA DATA AQUISITION",
+        QString(9, ' ') + "KELVANTA DATA ACQUISITION",
         rule, "",
         indent + "Filename: /tmp/run.daq",
         indent + "Harlenby, Inc. (Tel) (555) 010-4480 (Fax) (555) 010-4481",
@@ -45,7 +45,7 @@ TEST(PrintedHeader, LinesInTheirOrder)
     info.rotary = true;
     info.firmware = QStringLiteral("Kelvanta Ver 2.222");
     h = PrintDAQHeader(info);
-    EXPECT_EQ(h.lines[4], QString(9, ' ') + "KELVANTA ROTARY DATA AQUISITION");
+    EXPECT_EQ(h.lines[4], QString(9, ' ') + "KELVANTA ROTARY DATA ACQUISITION");
     EXPECT_EQ(h.lines[10], indent + "Firmware Version: Kelvanta Ver 2.222");
 }
 
