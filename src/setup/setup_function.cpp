@@ -406,7 +406,7 @@ void SetupFunction::addServiceToggle()
         if (!menu || !a->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Tools")))
             continue;
         menu->addSeparator();
-        m_serviceAction = menu->addAction(QStringLiteral("Service Mode"));
+        m_serviceAction = menu->addAction(QStringLiteral("S&ervice Mode"));
         m_serviceAction->setCheckable(true);
         m_serviceAction->setChecked(m_service);
         m_serviceAction->setStatusTip(QStringLiteral("Shows autotune and the demo programs in the Setup window"));

@@ -490,6 +490,10 @@ void Tour::start(std::function<void(int)> finished)
     }, idle, 600);
     add(QStringLiteral("setup-printed"), [this, &w] {
         check(QFileInfo(QDir(m_out).filePath(QStringLiteral("setup.pdf"))).size() > 0, "the setup sheet was printed");
+        // Back to inches: the steps that follow type positions in inches.
+        auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
+        if (setup.window())
+            setup.window()->button(QStringLiteral("&British"))->click();
         w.btnFunction_Click(2);
     });
     // ---- Display & Diagnostics: live monitoring, a jog, a move with the strip chart, and a
