@@ -91,8 +91,8 @@ public:
     QString ReadListing(double timeoutSeconds);
     // What the last ReadReply or ReadListing collected, before normalising.
     QByteArray LastRawReply;
-    // Waits up to 1 second for the prompt alone; true when it came.
-    bool ReceiveResponse();
+    // Waits up to 1 second (or timeoutMs) for the prompt alone; true when it came.
+    bool ReceiveResponse(int timeoutMs = 1000);
     // Waits 100 ms, then discards whatever input is waiting.
     void EmptyInputBuffer();
     // Collects a long transfer up to its '>' (150 s at most, or until CancelRequested), with
