@@ -30,6 +30,8 @@ double steadyUs()
 QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))); }
 
 constexpr double ByteUs = SimulatedPort::CharacterMicroseconds;
+// How long a running device goes at most without being advanced (ms).
+constexpr int ActiveStepMs = 10;
 
 }  // namespace
 
@@ -203,6 +205,10 @@ int PtyServer::run(int stopFd, int consoleFd)
         int timeoutMs = -1;
         if (!m_pending.isEmpty())
             timeoutMs = m_paced ? std::max(1, static_cast<int>(std::ceil((m_pendingStartUs + ByteUs - now) / 1000.0))) : 1;
+        // A running device is kept up with the clock in small steps: waiting for the next
+        // command instead would leave all that time to be caught up at once when it comes.
+        if (!m_controller.idle())
+            timeoutMs = timeoutMs < 0 ? ActiveStepMs : std::min(timeoutMs, ActiveStepMs);
         const qint64 due = m_controller.nextOutputDue();
         if (due >= 0) {
             const int untilDue = static_cast<int>(std::max<qint64>(1, due - m_controller.now()));
