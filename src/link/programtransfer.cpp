@@ -126,7 +126,7 @@ UploadedProgram UploadProgram(Link& link, int location)
         out.text = link.ReadListing(ListingTimeoutSeconds);
         // Only a whole listing is a program: one cut short, or one with something else in
         // it, would pass for a shorter program.
-        out.ok = isCompleteListing(link.LastRawReply);
+        out.ok = isCompleteListing(link.LastRawReply) && !out.text.isEmpty();
         if (!out.ok) {
             link.CommErrorText = out.text.trimmed() == QLatin1String("Prg running")
                                      ? QStringLiteral("The controller is busy executing a program. You need to stop "

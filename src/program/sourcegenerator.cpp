@@ -51,7 +51,7 @@ QString oneLine(const LineValue& v)
 QString decimal(const LineValue& v) { return numberText(number(v)); }
 
 // The characters of a reference before its "h" marker: "\" and the key's digits ("\8005h" gives
-// "\8005"). A malformed reference with fewer digits keeps what it has, never the marker, so
+// "\8005"; a key alone, "8005h", gives "8005"). A malformed reference with fewer digits keeps what it has, never the marker, so
 // that reading the text back gives the same reference again.
 QString referenceKey(const QString& reference)
 {
@@ -59,8 +59,13 @@ QString referenceKey(const QString& reference)
     return marker < 0 ? reference : reference.left(marker);
 }
 
-// V(x): a reference is written as its first five characters, "\" and the key's four digits.
-QString variableValue(const LineValue& v) { return referenceKey(v.text()).left(5); }
+// V(x): a reference is written as its first five characters, "\" and the key's four digits
+// (whatever stands before the "\" of a malformed one is not part of it).
+QString variableValue(const LineValue& v)
+{
+    const QString& text = v.text();
+    return referenceKey(text.mid(qMax<qsizetype>(0, text.indexOf(QLatin1Char('\\'))))).left(5);
+}
 
 // N(field): the bit text's value for the codes "8", "A", "C", else the field's number.
 double conditionValue(const QString& condition, const LineValue& field)
@@ -223,8 +228,8 @@ private:
                 // replaced, so the word never overflows.
                 word = BinToDec(QStringLiteral("000") + bits.mid(3)) + 24576;
             }
-            return QStringLiteral("GT") + l.Setting.left(4) + get4digitshex(word) + QStringLiteral("\\") +
-                   l.VariableUsed.left(4);
+            return QStringLiteral("GT") + referenceKey(l.Setting).left(4) + get4digitshex(word) + QStringLiteral("\\") +
+                   referenceKey(l.VariableUsed).left(4);
         }
         if (!l.JumpProgram)
             return QStringLiteral("GT") + lineTarget(l.LineNum);
@@ -242,7 +247,7 @@ private:
     {
         if (l.VariableUsed == QLatin1String("-1"))
             return QStringLiteral("0");
-        QString key = l.VariableUsed.left(4);
+        QString key = referenceKey(l.VariableUsed).left(4);
         bool ok = false;
         if (!(l.Setting.trimmed().toDouble(&ok) == 1.0 && ok) && !key.isEmpty())
             key[0] = QLatin1Char('A');
@@ -324,12 +329,12 @@ private:
                 return text;
             });
         } else if (is(c, "SC")) {
-            one([&] { return QStringLiteral("SC") + get8digitshex(number(l.Data)) + l.VariableUsed.left(5); });
+            one([&] { return QStringLiteral("SC") + get8digitshex(number(l.Data)) + referenceKey(l.VariableUsed).left(5); });
         } else if (is(c, "SV")) {
             one([&] {
                 if (number(l.Data) == 80)
-                    return QStringLiteral("SV0080") + l.VariableUsed.left(5);
-                return QStringLiteral("SV000") + decimal(l.Data) + QStringLiteral("\\9") + l.VariableUsed.mid(2, 3);
+                    return QStringLiteral("SV0080") + referenceKey(l.VariableUsed).left(5);
+                return QStringLiteral("SV000") + decimal(l.Data) + QStringLiteral("\\9") + referenceKey(l.VariableUsed).mid(2, 3);
             });
         } else if (is(c, "SS")) {
             one([&] { return QStringLiteral("SS") + l.Data.toText() + QStringLiteral("\\1111"); });
