@@ -146,6 +146,20 @@ private:
     // LineMap from the lines each row really gives.
     void buildMap()
     {
+        // Empty rows hold the rows after them on their lines. After the last row that writes
+        // anything (a row whose every line was let go writes nothing) they write nothing, as
+        // reading the text back gives no row for them there.
+        int lastWriting = 0;
+        for (int row = 0; row < ProgramDocument::RowCount; ++row)
+            if (!is(m_lines[row].command, "CO"))
+                for (const Pending& p : m_rows[row])
+                    if (!p.dropped)
+                        lastWriting = row;
+        for (int row = lastWriting + 1; row < ProgramDocument::RowCount; ++row)
+            if (is(m_lines[row].command, "CO"))
+                for (Pending& p : m_rows[row])
+                    p.dropped = true;
+
         int line = 0;
         for (int row = 0; row < ProgramDocument::RowCount; ++row) {
             m_map[row] = line;
