@@ -455,7 +455,7 @@ private:
             f.VariableUsed = v;
             f.Setting = QStringLiteral("1");
         } else {
-            f.VariableUsed = QStringLiteral("8") + v.right(4);
+            f.VariableUsed = QStringLiteral("8") + v.mid(1);  // the marker "A" becomes the "8" it stands for
             f.Setting = QStringLiteral("0");
         }
     }
