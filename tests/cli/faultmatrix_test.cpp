@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace kelvanta;
 using namespace kelvanta::testing;
@@ -30,6 +31,8 @@ struct Fault {
     QStringList options;
     bool paced = false;  // at 19200 baud, replies in pieces
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 class FaultMatrix : public ::testing::TestWithParam<Fault> {
 protected:
