@@ -274,7 +274,7 @@ private:
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");
             if (data == 80)
-                f.VariableUsed = QStringLiteral("\\8") + f.VariableUsed.right(4);
+                f.VariableUsed = QStringLiteral("\\8") + f.VariableUsed.mid(2);  // the key's first digit becomes 8
         } else if (is(code, "SS")) {
             f.Data = beforeBackslash(arg);
         } else if (is(code, "NO")) {

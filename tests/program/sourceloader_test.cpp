@@ -462,7 +462,7 @@ TEST_F(LoadTest, MalformedVariableReferencesStayAsTheyAre)
 {
     for (const char* program : {"SP\\|TA64|TD64|FL2B6|EN|", "SP\\8|TA\\h|TD64|FL\\80|EN|", "WT\\|RP\\1h|EN|",
                                 "SP1|TA1|TD1|FL1|AD\\1\\0802|EN|", "RP000007\\0005|ST|EN|",
-                                "GT80010200\\1h|SC00001B17h|SV0007\\9h|MGa\\1h|MGb\\AA0|EN|"}) {
+                                "GT80010200\\1h|SC00001B17h|SV0007\\9h|MGa\\1h|MGb\\AA0|SV0080\\8\\T|SV0080|EN|"}) {
         SCOPED_TRACE(program);
         ASSERT_EQ(load(cr(program)).status, LoadResult::Loaded);
         const QString once = regenerated();
