@@ -242,7 +242,9 @@ private:
                 // replaced, so the word never overflows.
                 word = BinToDec(QStringLiteral("000") + bits.mid(3)) + 24576;
             }
-            return QStringLiteral("GT") + referenceKey(l.Setting).left(4) + get4digitshex(word) + QStringLiteral("\\") +
+            // The first key stands at fixed places: a malformed short one is filled to four digits.
+            return QStringLiteral("GT") + referenceKey(l.Setting).left(4).leftJustified(4, QLatin1Char('0')) +
+                   get4digitshex(word) + QStringLiteral("\\") +
                    referenceKey(l.VariableUsed).left(4);
         }
         if (!l.JumpProgram)
