@@ -35,3 +35,23 @@ build_programs() {
   configure
   cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-sim
 }
+
+# The sanitizer pass: AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/, for
+# what the tests run (test programs, corpus replays, kelvanta-sim, kelvanta); not benchmarks.
+SANITIZE_BUILD="$ROOT/build-sanitize"
+
+build_sanitized() {
+  if [[ ! -f "$SANITIZE_BUILD/build.ninja" ]]; then
+    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  fi
+  local targets
+  targets=$(ninja -C "$SANITIZE_BUILD" -t targets all | sed -n 's/^\([A-Za-z0-9_-]*\(_tests\|_replay\)\): phony$/\1/p' | grep -v '^cmake_')
+  cmake --build "$SANITIZE_BUILD" -j "$(nproc)" --target $targets kelvanta-sim kelvanta
+}
+
+sanitizer_environment() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ROOT/tools/sanitizer/asan.supp"
+  export LSAN_OPTIONS="suppressions=$ROOT/tools/sanitizer/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

@@ -39,11 +39,15 @@ QString programOptionsHelp()
 }
 
 std::optional<ProgramOptions> parseProgramOptions(const QStringList& args, const QStringList& extraFlags,
-                                                  QString& error)
+                                                  QString& error, bool wantsFile)
 {
     ProgramOptions o;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args[i];
+        if (!wantsFile && (!arg.startsWith(QLatin1String("-")) || arg == QLatin1String("-") || arg == QLatin1String("--"))) {
+            error = QStringLiteral("unexpected argument %1").arg(arg);
+            return std::nullopt;
+        }
         if (!arg.startsWith(QLatin1String("-")) || arg == QLatin1String("-")) {
             if (!o.file.isEmpty()) {
                 error = QStringLiteral("only one program file can be given (%1, %2)").arg(o.file, arg);
@@ -120,7 +124,7 @@ std::optional<ProgramOptions> parseProgramOptions(const QStringList& args, const
             return std::nullopt;
         }
     }
-    if (o.file.isEmpty() && !o.help) {
+    if (wantsFile && o.file.isEmpty() && !o.help) {
         error = QStringLiteral("no program file given");
         return std::nullopt;
     }

@@ -27,8 +27,10 @@ QString programOptionsHelp();
 
 // Parses args. Flags in `extraFlags` (for example "--raw") are accepted and collected. Gives
 // nothing and sets `error` for a bad option, a missing or surplus file name.
+// With `wantsFile` false no file name is taken, and any argument that is not an option or
+// an option's value is refused.
 std::optional<ProgramOptions> parseProgramOptions(const QStringList& args, const QStringList& extraFlags,
-                                                  QString& error);
+                                                  QString& error, bool wantsFile = true);
 
 // Settings for the options: bore, distance per count, units. Gives nothing and sets `error`
 // when a unit name does not exist in the edition.

@@ -2,6 +2,7 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliprompter.h"
+#include "link/atomicfile.h"
 #include "link/link.h"
 #include "link/programtransfer.h"
 #include "link/statuspoll.h"
@@ -13,7 +14,6 @@
 #include "sim/simulatedport.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 #include <optional>
 
@@ -92,7 +92,8 @@ int usageError(const QString& command, const QString& error, const Streams& io)
 
 int controllerError(const QString& command, const QString& error, const Streams& io)
 {
-    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
+    const QString why = error.trimmed().isEmpty() ? QStringLiteral("the controller did not do what was asked") : error;
+    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, why));
     return ExitController;
 }
 
@@ -164,8 +165,9 @@ std::optional<int> choosePort(const QString& command, const OnlineOptions& o, Se
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
         s.entry = s.ports.addSimulated();
     } else {
+        // A controller whose device has gone is a controller failure, not a wrong command line.
         if (!QFileInfo::exists(o.port))
-            return usageError(command, QStringLiteral("there is no device %1").arg(o.port), io);
+            return controllerError(command, QStringLiteral("there is no device %1").arg(o.port), io);
         s.entry = s.ports.addDevice(o.port);
     }
     s.portName = o.port;
@@ -241,22 +243,11 @@ QStringList withCommon(QStringList flags)
 std::optional<int> programSettings(const QString& command, const QStringList& rest, bool wantsFile,
                                    ProgramOptions& options, Settings& settings, const Streams& io)
 {
-    QStringList args = rest;
-    bool placeholder = false;
-    if (!wantsFile) {
-        for (const QString& a : rest)
-            if (!a.startsWith(QLatin1Char('-')))
-                return usageError(command, QStringLiteral("unexpected argument %1").arg(a), io);
-        args << QStringLiteral("--") << QStringLiteral("-");
-        placeholder = true;
-    }
     QString error;
-    const auto parsed = parseProgramOptions(args, {}, error);
+    const auto parsed = parseProgramOptions(rest, {}, error, wantsFile);
     if (!parsed)
         return usageError(command, error, io);
     options = *parsed;
-    if (placeholder)
-        options.file.clear();
     const auto s = settingsFor(options, error);
     if (!s)
         return usageError(command, error, io);
@@ -481,9 +472,9 @@ int uploadCommand(const QStringList& args, const Streams& io)
         io.out.write(bytes);
         return ExitOk;
     }
-    QSaveFile file(o.output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        io.error(QStringLiteral("kelvanta-cli %1: cannot write %2: %3\n").arg(command, o.output, file.errorString()));
+    QString why;
+    if (!writeWholeFile(o.output, bytes, &why)) {
+        io.error(QStringLiteral("kelvanta-cli %1: cannot write %2: %3\n").arg(command, o.output, why));
         return ExitFailure;
     }
     io.print(QStringLiteral("%1 written from %2 (%3)\n").arg(o.output, locationName(*location), up.title));

@@ -106,6 +106,8 @@ bool FakePort::write(const QByteArray& bytes)
             if (m_partial.startsWith('\r'))
                 m_partial.remove(0, 1);
             m_loading = false;
+            if (acknowledgeLoads)
+                schedule("\n>", m_clock.nowMs() + m_delayMs);
             continue;
         }
         const qsizetype cr = m_partial.indexOf('\r');

@@ -4,7 +4,8 @@
 // answers, or a responder function. Replies arrive on the ManualClock's time line, after a
 // delay and in pieces when asked, so time-outs and framing are exercised without waiting.
 // The program-load frame ("L", carriage return, text, character 3) is collected whole into
-// `loads` and answered by nothing.
+// `loads` and acknowledged with the prompt, as the controller does (unless acknowledgeLoads
+// is off).
 
 #include "link/clock.h"
 #include "link/port.h"
@@ -53,6 +54,7 @@ public:
     bool failOpen = false;
     QString failOpenText = QStringLiteral("no such device");  // the reason a failed open gives
     bool failWrite = false;
+    bool acknowledgeLoads = true;
     QByteArray written;          // every byte written, in order
     QList<QByteArray> commands;  // every command, without its carriage return
     QList<QByteArray> loads;     // program texts received in load frames

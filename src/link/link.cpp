@@ -170,18 +170,25 @@ QString Link::readReply(double timeoutSeconds, bool fromLastInput)
     return reply;
 }
 
-bool Link::ReceiveResponse()
+bool Link::ReceiveResponse(int timeoutMs)
 {
     Port* p = currentPort();
-    if (!p)
+    if (!p) {
+        if (CommErrorText.isEmpty())
+            fail(QStringLiteral("No acknowledgement of \"%1\": the port is closed.").arg(displayCommand(m_lastCommand)));
         return false;
-    const QByteArray got = collectReply(*p, m_clock, AcknowledgeMs);
+    }
+    const QByteArray got = collectReply(*p, m_clock, timeoutMs);
     m_line = lineStateAfter(got, m_line);
     if (got.endsWith(Prompt))
         return true;
-    if (CommErrorText.isEmpty())
-        fail(QStringLiteral("The controller did not acknowledge \"%1\" on %2 within 1 second.")
-                 .arg(displayCommand(m_lastCommand), p->name()));
+    if (CommErrorText.isEmpty()) {
+        const QString within = timeoutMs == AcknowledgeMs
+                                   ? QStringLiteral("1 second")
+                                   : QStringLiteral("%1 seconds").arg(QString::number(timeoutMs / 1000.0));
+        fail(QStringLiteral("The controller did not acknowledge \"%1\" on %2 within %3.")
+                 .arg(displayCommand(m_lastCommand), p->name(), within));
+    }
     return false;
 }
 

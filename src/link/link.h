@@ -95,8 +95,8 @@ public:
     QString ReadListing(double timeoutSeconds);
     // What the last ReadReply or ReadListing collected, before normalising.
     QByteArray LastRawReply;
-    // Waits up to 1 second for the prompt alone; true when it came.
-    bool ReceiveResponse();
+    // Waits up to 1 second (or timeoutMs) for the prompt alone; true when it came.
+    bool ReceiveResponse(int timeoutMs = 1000);
     // Discards stale input, waiting only as long as something may still be on its way: not at
     // all after a reply that ended at its prompt, else until the line has been quiet for a few
     // character times (at most 100 ms). With `holdMs` it discards for that long first: a pause

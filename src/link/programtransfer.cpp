@@ -6,6 +6,7 @@ namespace kelvanta {
 
 namespace {
 constexpr int AfterLoadPauseMs = 500;
+constexpr int LoadAckMs = 1000;
 constexpr double ListingTimeoutSeconds = 4.0;
 
 // Characters at 19200 baud, 10 bits each (start, 8 data, stop), rounded up to whole ms.
@@ -45,12 +46,22 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         link.setStatusPoll(true);
         return false;
     }
-    // The pause counts from when the last character is on the line, not from when the port
-    // took the text: a long program is still on its way for a while, and its answer must not
-    // arrive after the input has been emptied, where it would pass for the store command's.
-    // The input is emptied during the pause, so the pause is all it costs.
-    const qint64 stillOnLine = wireTimeMs(frame.size() + 1) - (link.clock().nowMs() - started);
-    link.EmptyInputBuffer(static_cast<int>(qMax<qint64>(0, stillOnLine)) + AfterLoadPauseMs);
+    // The controller acknowledges the load once the last character has arrived, so the wait
+    // counts from when the last character is on the line, not from when the port took the
+    // text. A load that is not acknowledged did not happen: the controller may have gone in
+    // the middle of it.
+    const qint64 pause = qMax<qint64>(0, wireTimeMs(frame.size() + 1) - (link.clock().nowMs() - started)) +
+                         AfterLoadPauseMs;
+    const qint64 waitFrom = link.clock().nowMs();
+    if (!link.ReceiveResponse(static_cast<int>(pause) + LoadAckMs)) {
+        link.ReportCommandFailure();
+        link.setStatusPoll(true);
+        return false;
+    }
+    // The controller is given its pause after the load whatever the acknowledgement's speed;
+    // the input is emptied during the rest of it, so the pause is all it costs.
+    const qint64 rest = pause - (link.clock().nowMs() - waitFrom);
+    link.EmptyInputBuffer(static_cast<int>(qMax<qint64>(0, rest)));
 
     QString message;
     if (location == RamLocation) {
@@ -74,6 +85,24 @@ bool DownloadProgram(Link& link, const QString& source, int location)
     return true;
 }
 
+bool isCompleteListing(const QByteArray& raw)
+{
+    // "...", the closing line "EN" (with or without its argument), a carriage return, a line
+    // feed and the prompt. The start-up banner ends with the prompt as well, but not with "EN".
+    static const QByteArray end = QByteArrayLiteral("\r\n>");
+    if (!raw.endsWith(end))
+        return false;
+    const QByteArray body = raw.left(raw.size() - end.size());
+    const qsizetype lineStart = qMax(body.lastIndexOf('\n'), body.lastIndexOf('\r')) + 1;
+    if (!body.mid(lineStart).startsWith("EN"))
+        return false;
+    // No program line starts with the product name; the banner's first line does.
+    for (const QByteArray& line : body.split('\n'))
+        if (line.trimmed().startsWith("Kelvanta"))
+            return false;
+    return true;
+}
+
 UploadedProgram UploadProgram(Link& link, int location)
 {
     UploadedProgram out;
@@ -84,11 +113,10 @@ UploadedProgram UploadProgram(Link& link, int location)
     } else if (isDemo(location) || isStored(location)) {
         const bool demo = isDemo(location);
         const int n = demo ? location - 10 : location;
-        sent = link.SendCommand((demo ? QStringLiteral("c") : QStringLiteral("j")) + QString::number(n));
-        if (sent) {
-            link.ReceiveResponse();
-            sent = link.SendCommand(QStringLiteral("l"));
-        }
+        // Without the acknowledgement the location may not have been loaded, and the listing
+        // would be of whatever the RAM held.
+        sent = link.SendCommand((demo ? QStringLiteral("c") : QStringLiteral("j")) + QString::number(n)) &&
+               link.ReceiveResponse() && link.SendCommand(QStringLiteral("l"));
         out.title = (demo ? QStringLiteral("Uploaded Demo Program #") : QStringLiteral("Uploaded Program #"))
                     + QString::number(n);
     } else {
@@ -96,10 +124,16 @@ UploadedProgram UploadProgram(Link& link, int location)
     }
     if (sent) {
         out.text = link.ReadListing(ListingTimeoutSeconds);
-        // No listing at all is a failed upload, not an empty program.
-        out.ok = !out.text.isEmpty();
-        if (!out.ok)
-            link.CommErrorText = QStringLiteral("The controller did not send a complete program listing.");
+        // Only a whole listing is a program: one cut short, or one with something else in
+        // it, would pass for a shorter program.
+        out.ok = isCompleteListing(link.LastRawReply) && !out.text.isEmpty();
+        if (!out.ok) {
+            link.CommErrorText = out.text.trimmed() == QLatin1String("Prg running")
+                                     ? QStringLiteral("The controller is busy executing a program. You need to stop "
+                                                      "the program in order to upload a program.")
+                                     : QStringLiteral("The controller did not send a complete program listing.");
+            out.text.clear();
+        }
     }
     if (!out.ok)
         link.ReportCommandFailure();
@@ -107,26 +141,60 @@ UploadedProgram UploadProgram(Link& link, int location)
     return out;
 }
 
+namespace {
+
+// A sequence of commands that goes on after a failure: the first failure's reason is the one
+// kept, since every later write starts with a clean CommErrorText.
+class Sequence {
+public:
+    explicit Sequence(Link& link) : m_link(link) {}
+    bool step(bool ok)
+    {
+        if (!ok && m_firstFailure.isEmpty()) {
+            m_firstFailure = m_link.CommErrorText;
+            if (m_firstFailure.isEmpty())
+                m_firstFailure = QStringLiteral("A command to the controller failed.");
+        }
+        return ok;
+    }
+    // True when every step went well; otherwise CommErrorText tells the first failure.
+    bool finish()
+    {
+        if (m_firstFailure.isEmpty())
+            return true;
+        m_link.CommErrorText = m_firstFailure;
+        return false;
+    }
+
+private:
+    Link& m_link;
+    QString m_firstFailure;
+};
+
+}  // namespace
+
 bool RunProgram(Link& link, int location)
 {
     if (location == NoLocation || !link.PortConnected)
         return false;
     // Each command is sent whatever became of the one before, as the controller expects the
     // whole sequence; the run only counts as started when every one was acknowledged.
-    bool ok = link.WriteCommand(QStringLiteral("s")) && link.ReceiveResponse();
+    Sequence run(link);
+    run.step(link.WriteCommand(QStringLiteral("s")) && link.ReceiveResponse());
     if (location != RamLocation)
-        ok = link.WriteCommand(QStringLiteral("j") + QString::number(location)) && link.ReceiveResponse() && ok;
-    ok = link.WriteCommand(QStringLiteral("r")) && link.ReceiveResponse() && ok;
-    return ok;
+        run.step(link.WriteCommand(QStringLiteral("j") + QString::number(location)) && link.ReceiveResponse());
+    run.step(link.WriteCommand(QStringLiteral("r")) && link.ReceiveResponse());
+    return run.finish();
 }
 
 bool StopProgram(Link& link)
 {
-    bool ok = link.WriteCommand(QStringLiteral("q"));
+    Sequence stop(link);
+    stop.step(link.WriteCommand(QStringLiteral("q")));
     link.ReceiveResponse();
-    ok = link.WriteCommand(QStringLiteral("X")) && ok;
+    stop.step(link.WriteCommand(QStringLiteral("X")));
     link.ReceiveResponse();
-    return ok;
+    return stop.finish();
 }
 
 bool IsProgramRunning(Link& link)

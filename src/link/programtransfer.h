@@ -33,7 +33,11 @@ struct UploadedProgram {
     QString text;   // the listing, as LoadProgram reads it
     QString title;  // caption and file name of the window that receives it
 };
-// Reads a program back from the location. Starts the status poll at the end.
+// True when the raw listing reply is whole: its last line is the closing "EN" line, followed
+// by the prompt, and nothing else (the start-up banner) came in between.
+bool isCompleteListing(const QByteArray& raw);
+// Reads a program back from the location. Only a complete listing counts (ok); anything else
+// fails with CommErrorText saying why and no text. Starts the status poll at the end.
 UploadedProgram UploadProgram(Link& link, int location);
 
 // "s", then "j" and the location unless it is the RAM, then "r", each awaiting its prompt.

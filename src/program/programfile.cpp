@@ -1,12 +1,12 @@
 #include "program/programfile.h"
 
+#include "link/atomicfile.h"
 #include "link/prompter.h"
 #include "program/programdocument.h"
 #include "program/sourcegenerator.h"
 #include "setup/settings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace kelvanta {
 
@@ -21,11 +21,8 @@ bool Save(ProgramDocument& doc, const Settings& settings, Prompter& prompter)
         return false;
     }
     const QByteArray bytes = programFileBytes(source.text);
-    QSaveFile file(doc.FileName);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!writeWholeFile(doc.FileName, bytes, &why)) {
         prompter.message(QStringLiteral("Error while saving file: ") + why, Icon::Critical, Buttons::OKCancel,
                          QStringLiteral("Error"));
         prompter.status(QStringLiteral("Error saving file ") + doc.FileName, StatusKind::Error);

@@ -6,6 +6,8 @@
 #include "setup/settings.h"
 
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <stdexcept>
 
 namespace kelvanta {
@@ -48,8 +50,22 @@ QString oneLine(const LineValue& v)
 // A whole number written in decimal ("RE0", "RE54", "RE-1").
 QString decimal(const LineValue& v) { return numberText(number(v)); }
 
-// V(x): a reference is written as its first five characters, "\" and the key's four digits.
-QString variableValue(const LineValue& v) { return v.text().left(5); }
+// The characters of a reference before its "h" marker: "\" and the key's digits ("\8005h" gives
+// "\8005"; a key alone, "8005h", gives "8005"). A malformed reference with fewer digits keeps what it has, never the marker, so
+// that reading the text back gives the same reference again.
+QString referenceKey(const QString& reference)
+{
+    const auto marker = reference.indexOf(QLatin1Char('h'));
+    return marker < 0 ? reference : reference.left(marker);
+}
+
+// V(x): a reference is written as its first five characters, "\" and the key's four digits
+// (whatever stands before the "\" of a malformed one is not part of it).
+QString variableValue(const LineValue& v)
+{
+    const QString& text = v.text();
+    return referenceKey(text.mid(qMax<qsizetype>(0, text.indexOf(QLatin1Char('\\'))))).left(5);
+}
 
 // N(field): the bit text's value for the codes "8", "A", "C", else the field's number.
 double conditionValue(const QString& condition, const LineValue& field)
@@ -69,20 +85,47 @@ public:
     GeneratedSource run()
     {
         GeneratedSource result;
-        result.LineMap = m_map = CheckSyntax(m_lines, 0, m_prompter).LineMap;
         result.LastRealRow = m_lastReal = lastRealRow(m_lines);
-        for (int row = 1; row < ProgramDocument::RowCount && !m_stopped; ++row)
-            rowText(row);
+        for (m_row = 1; m_row < ProgramDocument::RowCount && !m_stopped; ++m_row)
+            rowText(m_row);
+        // Jumps name controller lines, so they are written once every other line is known:
+        // a line the user let go when it could not be written moves the lines after it.
+        while (!m_stopped && !resolveJumps()) {
+        }
         if (m_stopped)
             return result;
-        m_out << QStringLiteral("EN");
-        result.text = m_out.join(CR) + CR;
+        QStringList out;
+        for (const auto& row : m_rows)
+            for (const Pending& line : row)
+                if (!line.dropped)
+                    out << line.text;
+        out << QStringLiteral("EN");
+        result.text = out.join(CR) + CR;
+        result.LineMap = m_map;
         result.completed = true;
         SourceUpToDate() = true;
         return result;
     }
 
 private:
+    // One controller line of a row; a jump's text is made once the line numbers are known.
+    struct Pending {
+        QString text;
+        std::function<QString()> jump;
+        bool dropped = false;
+    };
+
+    // Asks whether to go on after a line could not be written; false (and stopped) for No.
+    bool goOnAfter(const std::exception& e)
+    {
+        const QString text = QStringLiteral("Unexpected error in while assembling the source code: ") +
+                             QString::fromStdString(e.what()) + QStringLiteral("\r\rDo you want to continue?");
+        if (m_prompter.message(text, Icon::Critical, Buttons::YesNo, QStringLiteral("Error")) == Answer::Yes)
+            return true;
+        m_stopped = true;
+        return false;
+    }
+
     // One controller line: built by f, which throws SourceError when a value cannot be
     // written. The user then chooses to skip the line or to stop.
     template <class F>
@@ -91,13 +134,59 @@ private:
         if (m_stopped)
             return;
         try {
-            m_out << f();
+            m_rows[m_row].append({f(), {}, false});
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral("Unexpected error in while assembling the source code: ") +
-                                 QString::fromStdString(e.what()) + QStringLiteral("\r\rDo you want to continue?");
-            if (m_prompter.message(text, Icon::Critical, Buttons::YesNo, QStringLiteral("Error")) != Answer::Yes)
-                m_stopped = true;
+            goOnAfter(e);
         }
+    }
+
+    // A jump line: written by resolveJumps.
+    void jump(std::function<QString()> f) { m_rows[m_row].append({QString(), std::move(f), false}); }
+
+    // LineMap from the lines each row really gives.
+    void buildMap()
+    {
+        // Empty rows hold the rows after them on their lines. After the last row that writes
+        // anything (a row whose every line was let go writes nothing) they write nothing, as
+        // reading the text back gives no row for them there.
+        int lastWriting = 0;
+        for (int row = 0; row < ProgramDocument::RowCount; ++row)
+            if (!is(m_lines[row].command, "CO"))
+                for (const Pending& p : m_rows[row])
+                    if (!p.dropped)
+                        lastWriting = row;
+        for (int row = lastWriting + 1; row < ProgramDocument::RowCount; ++row)
+            if (is(m_lines[row].command, "CO"))
+                for (Pending& p : m_rows[row])
+                    p.dropped = true;
+
+        int line = 0;
+        for (int row = 0; row < ProgramDocument::RowCount; ++row) {
+            m_map[row] = line;
+            for (const Pending& p : m_rows[row])
+                line += p.dropped ? 0 : 1;
+        }
+    }
+
+    // Writes every jump. False when one had to be let go: the lines after it have moved, so
+    // the jumps are written again.
+    bool resolveJumps()
+    {
+        buildMap();
+        for (auto& row : m_rows) {
+            for (Pending& p : row) {
+                if (!p.jump || p.dropped)
+                    continue;
+                try {
+                    p.text = p.jump();
+                } catch (const std::exception& e) {
+                    if (goOnAfter(e))
+                        p.dropped = true;
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     QString counts(const LineValue& v) const
@@ -126,7 +215,7 @@ private:
     QString outputLine(const QString& condition, const LineValue& output, const LineValue& afterDist) const
     {
         const bool variable = afterDist.text().contains(QLatin1Char('h'));
-        const QString distance = variable ? afterDist.text().mid(1, 4) : counts(afterDist);
+        const QString distance = variable ? referenceKey(afterDist.text()).mid(1, 4) : counts(afterDist);
         const QString digit = isBitCode(condition) ? GetHex(BinToDec(output.toText())) : GetHex(number(output));
         return QStringLiteral("AD") + distance + QStringLiteral("\\") + condition +
                (variable ? QStringLiteral("8") : QStringLiteral("0")) + QStringLiteral("0") + digit;
@@ -153,8 +242,10 @@ private:
                 // replaced, so the word never overflows.
                 word = BinToDec(QStringLiteral("000") + bits.mid(3)) + 24576;
             }
-            return QStringLiteral("GT") + l.Setting.left(4) + get4digitshex(word) + QStringLiteral("\\") +
-                   l.VariableUsed.left(4);
+            // The first key stands at fixed places: a malformed short one is filled to four digits.
+            return QStringLiteral("GT") + referenceKey(l.Setting).left(4).leftJustified(4, QLatin1Char('0')) +
+                   get4digitshex(word) + QStringLiteral("\\") +
+                   referenceKey(l.VariableUsed).left(4);
         }
         if (!l.JumpProgram)
             return QStringLiteral("GT") + lineTarget(l.LineNum);
@@ -172,7 +263,7 @@ private:
     {
         if (l.VariableUsed == QLatin1String("-1"))
             return QStringLiteral("0");
-        QString key = l.VariableUsed.left(4);
+        QString key = referenceKey(l.VariableUsed).left(4);
         bool ok = false;
         if (!(l.Setting.trimmed().toDouble(&ok) == 1.0 && ok) && !key.isEmpty())
             key[0] = QLatin1Char('A');
@@ -225,9 +316,9 @@ private:
         } else if (is(c, "SO")) {
             one([&] { return QStringLiteral("SO000") + conditionArgument(l); });
         } else if (is(c, "GT")) {
-            one([&] { return gotoText(l); });
+            jump([this, l] { return gotoText(l); });
         } else if (is(c, "FI")) {
-            one([&] {
+            jump([this, l] {
                 const bool call = is(l.Condition2, "Call");
                 const QString kind = !l.JumpProgram ? QStringLiteral("000")
                                      : call         ? QStringLiteral("300")
@@ -254,12 +345,12 @@ private:
                 return text;
             });
         } else if (is(c, "SC")) {
-            one([&] { return QStringLiteral("SC") + get8digitshex(number(l.Data)) + l.VariableUsed.left(5); });
+            one([&] { return QStringLiteral("SC") + get8digitshex(number(l.Data)) + referenceKey(l.VariableUsed).left(5); });
         } else if (is(c, "SV")) {
             one([&] {
                 if (number(l.Data) == 80)
-                    return QStringLiteral("SV0080") + l.VariableUsed.left(5);
-                return QStringLiteral("SV000") + decimal(l.Data) + QStringLiteral("\\9") + l.VariableUsed.mid(2, 3);
+                    return QStringLiteral("SV0080") + referenceKey(l.VariableUsed).left(5);
+                return QStringLiteral("SV000") + decimal(l.Data) + QStringLiteral("\\9") + referenceKey(l.VariableUsed).mid(2, 3);
             });
         } else if (is(c, "SS")) {
             one([&] { return QStringLiteral("SS") + l.Data.toText() + QStringLiteral("\\1111"); });
@@ -282,7 +373,8 @@ private:
     Prompter& m_prompter;
     LineMapTable m_map{};
     int m_lastReal = 0;
-    QStringList m_out;
+    int m_row = 0;
+    std::array<QList<Pending>, ProgramDocument::RowCount> m_rows;
     bool m_stopped = false;
 };
 

@@ -52,8 +52,8 @@ QString afterBackslash(const QString& arg)
 
 class Loader {
 public:
-    Loader(ProgramDocument& doc, ProgramOrigin origin, Settings& settings, Prompter& prompter)
-        : m_doc(doc), m_origin(origin), m_settings(settings), m_prompter(prompter)
+    Loader(ProgramDocument& doc, Settings& settings, Prompter& prompter)
+        : m_doc(doc), m_settings(settings), m_prompter(prompter)
     {
     }
 
@@ -82,18 +82,19 @@ private:
     // like any other row, so a file we saved reopens with every row.
     bool firstPass(const QString& text)
     {
-        const auto firstCr = text.indexOf(QLatin1Char('\r'));
-        const bool crlf = firstCr >= 0 && firstCr + 1 < text.size() && text.at(firstCr + 1) == QLatin1Char('\n');
-
+        // A line ends with a carriage return, a line feed, or the two together: the
+        // controller's own lines, files rewritten by editors on any system.
         QStringList complete;
         qsizetype pos = 0;
         while (true) {
-            const auto cr = text.indexOf(QLatin1Char('\r'), pos);
-            if (cr < 0)
+            qsizetype end = pos;
+            while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+                ++end;
+            if (end >= text.size())
                 break;
-            complete << text.mid(pos, cr - pos);
-            pos = cr + 1;
-            if (crlf && pos < text.size() && text.at(pos) == QLatin1Char('\n'))
+            complete << text.mid(pos, end - pos);
+            pos = end + 1;
+            if (text.at(end) == QLatin1Char('\r') && pos < text.size() && text.at(pos) == QLatin1Char('\n'))
                 ++pos;
         }
 
@@ -111,19 +112,17 @@ private:
                                    Icon::Exclamation);
                 return false;
             }
-            if (m_origin == ProgramOrigin::File) {
-                m_prompter.message(
-                    QStringLiteral("The program doesn't have the END OF PROGRAM command. If you uploaded this "
-                                   "program from the controller, an error might have occurred during "
-                                   "transmission. If you are opening this program from a file, the file might be "
-                                   "corrupted"),
-                    Icon::Exclamation, Buttons::OK, QStringLiteral("Incomplete program"));
-                return false;
-            }
-            m_lines = complete;  // a reply cut short: its complete lines
-        } else {
-            m_lines = complete.mid(0, end);
+            // A listing cut short would pass for a shorter program: it is refused like a file
+            // without its end.
+            m_prompter.message(
+                QStringLiteral("The program doesn't have the END OF PROGRAM command. If you uploaded this "
+                               "program from the controller, an error might have occurred during "
+                               "transmission. If you are opening this program from a file, the file might be "
+                               "corrupted"),
+                Icon::Exclamation, Buttons::OK, QStringLiteral("Incomplete program"));
+            return false;
         }
+        m_lines = complete.mid(0, end);
 
         // RowMap(n): the row that controller line n belongs to. Lines that produce no row of
         // their own (speed, times, outputs, auto start, empty lines) are not counted.
@@ -275,7 +274,7 @@ private:
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");
             if (data == 80)
-                f.VariableUsed = QStringLiteral("\\8") + f.VariableUsed.right(4);
+                f.VariableUsed = QStringLiteral("\\8") + f.VariableUsed.mid(2);  // the key's first digit becomes 8
         } else if (is(code, "SS")) {
             f.Data = beforeBackslash(arg);
         } else if (is(code, "NO")) {
@@ -456,7 +455,7 @@ private:
             f.VariableUsed = v;
             f.Setting = QStringLiteral("1");
         } else {
-            f.VariableUsed = QStringLiteral("8") + v.right(4);
+            f.VariableUsed = QStringLiteral("8") + v.mid(1);  // the marker "A" becomes the "8" it stands for
             f.Setting = QStringLiteral("0");
         }
     }
@@ -480,7 +479,6 @@ private:
     }
 
     ProgramDocument& m_doc;
-    ProgramOrigin m_origin;
     Settings& m_settings;
     Prompter& m_prompter;
 
@@ -505,10 +503,11 @@ private:
 
 }  // namespace
 
-LoadResult LoadSourceCode(ProgramDocument& doc, const QString& text, ProgramOrigin origin, Settings& settings,
+LoadResult LoadSourceCode(ProgramDocument& doc, const QString& text, ProgramOrigin /*origin*/, Settings& settings,
                           Prompter& prompter)
 {
-    return Loader(doc, origin, settings, prompter).run(text);
+    // Files and listings are read alike: both must be whole.
+    return Loader(doc, settings, prompter).run(text);
 }
 
 }  // namespace kelvanta

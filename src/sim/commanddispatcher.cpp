@@ -188,7 +188,8 @@ Reply CommandDispatcher::variables(const QString& c, bool* handled)
         return ack();
     }
     if (c == u"yV") {
-        m_device.saveVariables();
+        if (!m_device.saveVariables())
+            return answer(QStringLiteral("EEPROM error"));
         return ack();
     }
     *handled = false;
@@ -212,7 +213,8 @@ Reply CommandDispatcher::programs(const QString& c, bool* handled)
         QString& slot = demo ? s.demos[static_cast<size_t>(n)] : s.programs[static_cast<size_t>(n)];
         if (c[0] == u'J' || c[0] == u'C') {
             slot = s.ram;
-            m_device.storePrograms();
+            if (!m_device.storePrograms())
+                return answer(QStringLiteral("EEPROM error"));
         } else {
             s.ram = slot;
             m_device.ramProgram = demo ? u'0' : QChar(u'0' + n);

@@ -1,7 +1,8 @@
 #include "sim/eepromfile.h"
 
+#include "link/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace kelvanta::sim {
@@ -124,12 +125,7 @@ bool saveEeprom(const QString& path, const EepromContents& contents)
     for (int i = 0; i < DemoLocations; ++i)
         if (!contents.demos[static_cast<size_t>(i)].isEmpty())
             out += "demo." + QByteArray::number(i) + '=' + encode(contents.demos[static_cast<size_t>(i)]) + '\n';
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size())
-        return false;
-    return file.commit();
+    return writeWholeFile(path, out);
 }
 
 }  // namespace kelvanta::sim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvanta::sim {
 
@@ -25,9 +26,23 @@ MotionModel::MotionModel(DeviceState& state)
 
 bool MotionModel::moving() const { return m_mode != Mode::Idle || std::abs(m_vel) > 1.0; }
 
-qint32 MotionModel::commandedPosition() const { return static_cast<qint32>(std::lround(m_cmd)); }
+qint32 saturated(qint64 value)
+{
+    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max()));
+}
 
-qint32 MotionModel::actualPosition() const { return static_cast<qint32>(std::lround(m_x - m_offset)); }
+qint32 saturated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<qint32>(std::clamp(std::round(value), double(std::numeric_limits<qint32>::min()),
+                                          double(std::numeric_limits<qint32>::max())));
+}
+
+qint32 MotionModel::commandedPosition() const { return saturated(m_cmd); }
+
+qint32 MotionModel::actualPosition() const { return saturated(m_x - m_offset); }
 
 qint32 MotionModel::positionError() const { return commandedPosition() - actualPosition(); }
 

@@ -11,6 +11,11 @@
 
 namespace kelvanta::sim {
 
+// A position or count held in the device's 32-bit registers: values beyond their range stop
+// at the nearest end.
+qint32 saturated(qint64 value);
+qint32 saturated(double value);
+
 class MotionModel {
 public:
     enum class Mode { Idle, Move, Jog, Home, Feed, Stopping, Thrust };

@@ -270,7 +270,9 @@ void ProgramInterpreter::execute(const QString& line)
     } else if (cmd == u"FP" || cmd == u"FL") {
         const qint32 v = value(rest);
         m_moveAbsolute = cmd == u"FP";
-        m_moveTarget = m_moveAbsolute ? v : m_motion.commandedPosition() + v;
+        // A relative move beyond the position register's range stops at its end, as the
+        // register of the device saturates.
+        m_moveTarget = m_moveAbsolute ? v : saturated(static_cast<qint64>(m_motion.commandedPosition()) + v);
         m_moveDirection = m_moveTarget >= m_motion.commandedPosition() ? 1 : -1;
         m_moveStart = m_motion.actualPosition();
         m_outputsAfter.clear();

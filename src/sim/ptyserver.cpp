@@ -41,6 +41,8 @@ constexpr qint64 BurstCharacters = 20;
 // The timer is set this much early and the rest waited out on the clock: a timer wakes a
 // process some tens of microseconds late, a twentieth of a character.
 constexpr double TimerLeadUs = 120;
+// How long a running device goes at most without being advanced (ms).
+constexpr int ActiveStepMs = 10;
 
 }  // namespace
 
@@ -251,6 +253,12 @@ int PtyServer::run(int stopFd, int consoleFd)
         }
 
         double wakeUs = nextWriteUs(now);
+        // A running device is kept up with the clock in small steps: waiting for the next
+        // command instead would leave all that time to be caught up at once when it comes.
+        if (!m_controller.idle()) {
+            const double stepUs = now + ActiveStepMs * 1000.0;
+            wakeUs = wakeUs < 0 ? stepUs : std::min(wakeUs, stepUs);
+        }
         const qint64 due = m_controller.nextOutputDue();
         if (due >= 0) {
             const double dueUs = now + static_cast<double>(std::max<qint64>(1, due - m_controller.now())) * 1000.0;

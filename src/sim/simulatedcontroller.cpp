@@ -94,6 +94,8 @@ bool SimulatedController::hasOutput() const { return !m_output.empty() && m_outp
 
 qint64 SimulatedController::nextOutputDue() const { return m_output.empty() ? -1 : m_output.front().due; }
 
+bool SimulatedController::idle() const { return m_device->quiescent(); }
+
 void SimulatedController::advance(qint64 ms)
 {
     if (m_loading && m_now + ms - m_loadActivity >= LoadGiveUpMs) {

@@ -44,6 +44,9 @@ public:
     // Moves the device on by ms milliseconds (motion, programs, recording).
     void advance(qint64 ms);
     qint64 now() const { return m_now; }
+    // True while nothing changes with time (no motion, program, recording or sensor): a
+    // server may then sleep until the next command; otherwise it advances time as it goes.
+    bool idle() const;
     // True once the hang-up fault has struck: the controller takes and sends nothing more.
     bool hungUp() const { return m_hungUp; }
 

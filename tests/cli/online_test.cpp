@@ -8,6 +8,7 @@
 #include "program/programfixture.h"
 #include "support/qt_application.h"
 #include "support/qt_printers.h"
+#include "support/disk_full.h"
 #include "support/simprogram.h"
 
 #include <QBuffer>
@@ -105,7 +106,8 @@ TEST_F(OnlineCli, SilentControllerAndUsageErrors)
         {{"send", "--port", sim.path(), "dk"}, 1, "did not answer \"dk\""},
         {{"ports", "--scan", "--no-system", "--add", sim.path()}, 0, ""},  // the simulated one answers
         {{"status"}, 2, "--port PORT is required"},
-        {{"status", "--port", "/dev/kelvanta-no-such-port"}, 2, "there is no device"},
+        {{"status", "--port", "/dev/kelvanta-no-such-port"}, 1, "there is no device"},  // gone: a controller failure
+        {{"upload", "--port", "sim", "--units", "parsecs"}, 2, "--units must be one of"},
         {{"run", "--port", "sim", "--location", "12"}, 2, "--location must be"},
         {{"upload", "--port", "sim", "extra"}, 2, "unexpected argument extra"},
         {{"download", "--port", "sim"}, 2, "no program file given"},
@@ -142,4 +144,56 @@ TEST_F(OnlineCli, APortHeldByAnotherProgramSaysSo)
         EXPECT_TRUE(r.err.contains("in use by another program")) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("did not answer")) << r.err.toStdString();
     }
+}
+
+TEST_F(OnlineCli, UploadTakesItsProgramOptionsInBothForms)
+{
+    put(1, {.command = "FL", .Data = 1.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100, .Deceltime = 100,
+            .Setting2 = 0});
+    put(2, {.command = "EN", .Data = 0});
+    const QString file = saved("move.prg");
+    SimProgram sim;
+    ASSERT_FALSE(sim.path().isEmpty());
+    CliRun r = runTool({"download", "--port", sim.path(), file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const QStringList& options : {QStringList{"--units", "mm", "--bore", "1", "--edition", "rotary"},
+                                       QStringList{"--units=mm", "--bore=1"}, QStringList{"--units", "mm"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        r = runTool(QStringList{"upload", "--port", sim.path()} + options);
+        if (options.contains("rotary")) {  // mm is no unit of the rotary edition: refused as such
+            EXPECT_EQ(r.code, 2);
+            EXPECT_TRUE(r.err.contains("--units must be one of deg|rad")) << r.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("SP")) << r.out.toStdString();
+    }
+    r = runTool({"upload", "--port", sim.path(), "--edition", "rotary", "--bore", "4"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+}
+
+TEST_F(OnlineCli, UploadOnAFullDiskKeepsTheOldFile)
+{
+    for (int row = 1; row <= 30; ++row)
+        put(row, {.command = "NO", .Data = QStringLiteral("a comment long enough to fill the disk")});
+    const QString file = saved("comments.prg");
+    const QString out = dir.filePath("out.prg");
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("ST\rEN\r\r\n");
+    old.close();
+    SimProgram sim;
+    ASSERT_EQ(runTool({"download", "--port", sim.path(), file}).code, 0);
+    CliRun r;
+    {
+        DiskFull full(256);  // room for the port's lock file, not for the program
+        r = runTool({"upload", "--port", sim.path(), "-o", out});
+    }
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("cannot write " + out.toLatin1() + ": ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.endsWith(": \n"));
+    EXPECT_EQ(bytesOf(out), "ST\rEN\r\r\n");
+    r = runTool({"upload", "--port", sim.path(), "-o", out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(out), bytesOf(file));
 }

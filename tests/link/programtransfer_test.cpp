@@ -106,6 +106,78 @@ TEST_F(Transfer, UploadWithoutListingFails)
     EXPECT_TRUE(link.StatusPollRunning);
 }
 
+TEST_F(Transfer, OnlyAWholeListingIsAnUpload)
+{
+    const QByteArray banner = "\r\nKelvanta Ver 2.222\r\nMaker\r\n>";
+    const QByteArray cases[] = {
+        "\nSP0010\r\nMA00001000\r\n",                             // cut short: no prompt
+        "\nSP0010\r\nMGa>b\\0\r\nMA000",                          // cut short, a '>' in a message
+        "\nSP0010\r\nMA00001000\r\n>",                            // a prompt, but no closing line
+        "\nSP0010\r\nMA" + banner,                               // the banner in the middle
+        "\nSP0010\r\nEN0000\r\nKelvanta Ver 2.222\r\nMaker\r\nEN\r\n>",  // the banner's lines inside
+    };
+    for (const QByteArray& reply : cases) {
+        SCOPED_TRACE(reply.toStdString());
+        prompter.messages.clear();
+        port->queueReply("l", reply);
+        const UploadedProgram up = UploadProgram(link, RamLocation);
+        EXPECT_FALSE(up.ok);
+        EXPECT_TRUE(up.text.isEmpty());
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages[0].text.contains("complete program listing")) << prompter.messages[0].text.toStdString();
+        link.EmptyInputBuffer();
+    }
+    // A stored program with an end-of-program row before its closing line is whole.
+    EXPECT_TRUE(isCompleteListing("\nST\r\nEN0000\r\nWT1\r\nEN\r\n>"));
+    EXPECT_TRUE(isCompleteListing("\nEN\r\n>"));
+
+    port->queueReply("l", "\n Prg running\r\n>");
+    prompter.messages.clear();
+    EXPECT_FALSE(UploadProgram(link, RamLocation).ok);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The controller is busy executing a program."));
+}
+
+TEST_F(Transfer, UploadOfALocationThatWasNotLoadedFails)
+{
+    port->answer("j3", "");  // the load of location 3 is not acknowledged
+    port->answer("l", "\nEN\r\n>");
+    EXPECT_FALSE(UploadProgram(link, 3).ok);
+    EXPECT_EQ(port->commands, QList<QByteArray>{"j3"});  // the RAM is not read in its place
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].text.contains("\"j3\""));
+}
+
+TEST_F(Transfer, LoadWithoutAcknowledgementIsAFailure)
+{
+    port->acknowledgeLoads = false;  // the controller went in the middle of the load
+    for (int location : {RamLocation, 3}) {
+        prompter.messages.clear();
+        prompter.statuses.clear();
+        EXPECT_FALSE(DownloadProgram(link, Source, location));
+        EXPECT_TRUE(prompter.statuses.isEmpty());
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages[0].text.contains("L (program download)")) << prompter.messages[0].text.toStdString();
+        EXPECT_TRUE(link.StatusPollRunning);
+    }
+    EXPECT_FALSE(port->commands.contains("J3"));  // nothing stored after a failed load
+}
+
+TEST_F(Transfer, FailedRunTellsItsFirstFailure)
+{
+    port->answer("s", "");  // the first acknowledgement is lost; the later ones come
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"s", "j3", "r"}));
+    EXPECT_TRUE(link.CommErrorText.contains("\"s\"")) << link.CommErrorText.toStdString();
+    port->answer("s", Ack);
+    port->answer("j3", "");
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_TRUE(link.CommErrorText.contains("\"j3\"")) << link.CommErrorText.toStdString();
+    port->failWrite = true;
+    EXPECT_FALSE(StopProgram(link));
+    EXPECT_TRUE(link.CommErrorText.contains("\"q\"")) << link.CommErrorText.toStdString();
+}
+
 TEST_F(Transfer, RunSequences)
 {
     EXPECT_TRUE(RunProgram(link, RamLocation));
@@ -324,6 +396,7 @@ TEST_F(Transfer, StoreWaitsUntilALongProgramIsOnTheLine)
         return QByteArray("\r\n>");
     });
     port->forget("J3");
+    port->acknowledgeLoads = false;  // the answer to the load comes late, below
     const QString program(1920 - 5, QLatin1Char('A'));  // 1920 characters on the line: 1000 ms
     const qint64 start = clock.nowMs();
     port->arrive("\n>", 1000 + 400);  // the controller's answer to the load, while still loading

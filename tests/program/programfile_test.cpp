@@ -2,6 +2,7 @@
 #include "program/sourcegenerator.h"
 
 #include "programfixture.h"
+#include "support/disk_full.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,59 @@ TEST_F(FileTest, StoppedGenerationOrFailedWriteLeavesTheFileAlone)
     EXPECT_FALSE(doc.Saved);
 }
 
+TEST_F(FileTest, FullDiskKeepsTheOldFileAndSaysSo)
+{
+    // A program larger than what is left on the disk, but small enough to be buffered whole:
+    // only the flush finds out.
+    const QString file = path("old.prg");
+    write(file, "ST\rEN\r\r\n");
+    for (int row = 1; row <= 60; ++row)
+        put(row, {.command = "NO", .Data = QStringLiteral("a comment long enough to fill the disk")});
+    doc.FileName = file;
+    doc.Saved = false;
+    bool saved = true;
+    {
+        DiskFull full(512);
+        saved = Save(doc, settings, prompter);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(doc.Saved);
+    EXPECT_EQ(bytesOf(file), QByteArray("ST\rEN\r\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.prg"});  // no temporary left
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QString why = prompter.messages[0].text.mid(QStringLiteral("Error while saving file: ").size());
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("Error while saving file: "));
+    EXPECT_FALSE(why.trimmed().isEmpty());
+    EXPECT_NE(why, "Unknown error");
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses[0].kind, StatusKind::Error);
+
+    // With room again the same save goes through.
+    prompter.messages.clear();
+    EXPECT_TRUE(Save(doc, settings, prompter));
+    EXPECT_TRUE(bytesOf(file).startsWith("NOa comment"));
+}
+
+TEST_F(FileTest, LineFeedFilesOpenLikeOurOwn)
+{
+    workedExample();
+    doc.FileName = path("a.prg");
+    ASSERT_TRUE(Save(doc, settings, prompter));
+    const QString expected = GetSourceCode(doc, settings, prompter).text;
+    QByteArray lf = bytesOf(doc.FileName);
+    lf.replace("\r\r\n", "\r");
+    lf.replace("\r", "\n");  // as an editor on Linux writes it
+    write(path("lf.prg"), lf);
+    EXPECT_EQ(open(path("lf.prg")).status, LoadResult::Loaded);
+    EXPECT_EQ(GetSourceCode(opened, settings, openPrompter).text, expected);
+    EXPECT_TRUE(openPrompter.messages.isEmpty());
+
+    // Lines ended every way in one file.
+    write(path("mixed.prg"), "WT1F4\nST\r\nRP3\rRE0\n\nEN\n");
+    EXPECT_EQ(open(path("mixed.prg")).rows, 4);
+    EXPECT_EQ(opened.Lines[4].command, "RE");
+}
+
 TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
 {
     write(path("big.prg"), QByteArray(MaxProgramFileSize, 'A'));
@@ -158,6 +212,9 @@ TEST_F(FileTest, UploadedReplyLoadsWithItsOwnGridMessage)
     // The reply as text loads the same; a busy controller leaves the window as it is.
     EXPECT_EQ(LoadProgram(opened, QString("ST\rEN\r"), settings, openPrompter).rows, 1);
     EXPECT_EQ(LoadProgram(opened, QString("Prg running"), settings, openPrompter).status, LoadResult::Refused);
+    // A listing without its closing line is no program, however many lines came.
+    EXPECT_EQ(LoadProgram(opened, QString("WT1F4\rRP3\rST\r"), settings, openPrompter).status, LoadResult::Refused);
+    EXPECT_EQ(openPrompter.messages.last().title, "Incomplete program");
     EXPECT_EQ(opened.Lines[1].command, "ST");
     EXPECT_EQ(redraws, (QStringList{"Uploading", "Uploading"}));
 }

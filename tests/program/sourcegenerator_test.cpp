@@ -234,6 +234,19 @@ TEST_F(SourceTest, UnknownCommandKeptWithYesWritesNothingAndMovesNoJump)
     EXPECT_TRUE(g.completed);
 }
 
+TEST_F(SourceTest, EmptyRowsBeforeRowsThatWriteNothingWriteNothing)
+{
+    put(1, {.command = "ST"});
+    put(2, {.command = "CO"});
+    put(3, {.command = "XX"});  // let go: the empty row before it is the last row then
+    put(5, {.command = "GT", .LineNum = 200});  // let go as well
+    put(4, {.command = "CO"});
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    EXPECT_EQ(shown(generate().text), "ST|EN|");
+    EXPECT_EQ(prompter.messages.size(), 2);
+}
+
 TEST_F(SourceTest, UnknownCommandAnsweredNoStopsTheGeneration)
 {
     put(1, {.command = "ST"});

@@ -321,13 +321,18 @@ TEST_F(LoadTest, TextsThatCannotBeReadLeaveTheDocumentAlone)
     }
 }
 
-TEST_F(LoadTest, ReplyCutShortKeepsItsCompleteLines)
+TEST_F(LoadTest, ReplyCutShortIsRefusedAndLeavesTheDocumentAlone)
 {
-    const LoadResult r = load(cr("ST|WT64|GT0"), ProgramOrigin::Controller);
-    EXPECT_EQ(r.status, LoadResult::Loaded);
-    EXPECT_EQ(r.rows, 2);
-    EXPECT_EQ(row(2).command, "WT");
-    EXPECT_TRUE(row(3).isEmpty());
+    ASSERT_EQ(load(cr("RP3|EN|"), ProgramOrigin::File).status, LoadResult::Loaded);
+    for (const char* cut : {"ST|WT64|GT0", "ST|WT64|", "ST|MGa>b\\0|"}) {
+        SCOPED_TRACE(cut);
+        loadPrompter.messages.clear();
+        const LoadResult r = load(cr(cut), ProgramOrigin::Controller);
+        EXPECT_EQ(r.status, LoadResult::Refused);
+        EXPECT_EQ(row(1).command, "RP");
+        ASSERT_EQ(loadPrompter.messages.size(), 1);
+        EXPECT_EQ(loadPrompter.messages[0].title, "Incomplete program");
+    }
 }
 
 TEST_F(LoadTest, UnknownCommandAsksForEachAnswer)
@@ -420,4 +425,50 @@ TEST_F(LoadTest, JumpToAnEmptyRowAfterTheLastCommandStillEndsTheProgramOnReload)
     EXPECT_EQ(row(1).command, "GT");
     EXPECT_EQ(row(1).LineNum.toDouble(), 3) << "the row after the last command, not row 0";
     EXPECT_EQ(shown(regenerated()), shown(original));
+}
+
+TEST_F(LoadTest, LinesLetGoDoNotMoveTheJumps)
+{
+    // The move has no acceleration or deceleration to write; the user lets both lines go.
+    ASSERT_EQ(load(cr("SP89|FL56B|WT0001|GT0002|EN|")).status, LoadResult::Loaded);
+    EXPECT_EQ(row(3).command, "GT");
+    EXPECT_EQ(row(3).LineNum.toDouble(), 2);
+    ScriptedPrompter yes;
+    for (int i = 0; i < 4; ++i)
+        yes.answer(Answer::Yes);
+    const GeneratedSource first = GetSourceCode(loaded, settings, yes);
+    EXPECT_EQ(yes.messages.size(), 2);
+    EXPECT_EQ(shown(first.text), "SP89|FL56B|WT1|GT0002|EN|");
+    EXPECT_EQ(first.LineMap[3], 3);
+
+    // Saved again after reopening: the same text.
+    ASSERT_EQ(load(first.text).status, LoadResult::Loaded);
+    const GeneratedSource second = GetSourceCode(loaded, settings, yes);
+    EXPECT_EQ(second.text, first.text);
+}
+
+TEST_F(LoadTest, JumpLetGoMovesTheJumpsAfterIt)
+{
+    put(1, {.command = "GT", .LineNum = 4, .Condition2 = "Goto"});
+    put(2, {.command = "GT", .LineNum = 200, .Condition2 = "Goto"});  // no such row
+    put(3, {.command = "WT", .Data = 1});
+    put(4, {.command = "ST"});
+    prompter.answer(Answer::Yes);
+    EXPECT_EQ(shown(text()), "GT0002|WT1|ST|EN|");
+    EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+TEST_F(LoadTest, MalformedVariableReferencesStayAsTheyAre)
+{
+    for (const char* program : {"SP\\|TA64|TD64|FL2B6|EN|", "SP\\8|TA\\h|TD64|FL\\80|EN|", "WT\\|RP\\1h|EN|",
+                                "SP1|TA1|TD1|FL1|AD\\1\\0802|EN|", "RP000007\\0005|ST|EN|",
+                                "GT80010200\\1h|SC00001B17h|SV0007\\9h|MGa\\1h|MGb\\AA0|SV0080\\8\\T|SV0080|EN|"}) {
+        SCOPED_TRACE(program);
+        ASSERT_EQ(load(cr(program)).status, LoadResult::Loaded);
+        const QString once = regenerated();
+        ASSERT_EQ(load(once).status, LoadResult::Loaded);
+        EXPECT_EQ(shown(regenerated()), shown(once));
+    }
+    ASSERT_EQ(load(cr("SP\\|TA64|TD64|FL2B6|EN|")).status, LoadResult::Loaded);
+    EXPECT_EQ(shown(regenerated()), "SP\\|TA64|TD64|FL2B6|EN|");
 }

@@ -2,6 +2,7 @@
 
 #include "sim/eepromfile.h"
 #include "sim/simsupport.h"
+#include "support/disk_full.h"
 #include "support/qt_printers.h"
 
 #include <QFile>
@@ -93,6 +94,30 @@ TEST(Eeprom, UnreadableOrMalformedFilesGiveFactoryContents)
     EXPECT_TRUE(sim::loadEeprom(bad.fileName(), contents));
     EXPECT_EQ(contents.registers.stroke, sim::defaultRegisters().stroke);
     EXPECT_EQ(contents.registers.speed, 100);
+}
+
+TEST(Eeprom, AFullDiskKeepsTheStoredProgramsAndIsReported)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("eeprom.txt");
+    {
+        SimDriver sim(withEeprom(path));
+        sim.download("ST\rEN\r");
+        sim.send("J3");
+        sim.download("WT1\rEN\r");
+        sim.send("J4");
+        const QByteArray big = "NO" + QByteArray(3000, 'x') + "\\0\rEN\r";
+        sim.download(big);
+        kelvanta::testing::DiskFull full(256);
+        for (const char* store : {"J5", "y", "yV"})
+            EXPECT_EQ(sim.send(store), "\n EEPROM error\r\n>") << store;
+    }
+    EXPECT_GT(QFile(path).size(), 0);
+    SimDriver sim(withEeprom(path));
+    sim.send("j3");
+    EXPECT_EQ(sim.send("l"), "\nST\r\nEN\r\n>");
+    sim.send("j4");
+    EXPECT_EQ(sim.send("l"), "\nWT1\r\nEN\r\n>");
 }
 
 TEST(Eeprom, AFileThatCannotBeWrittenIsReported)

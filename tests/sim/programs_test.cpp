@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 using namespace kelvanta;
 using namespace kelvanta::test;
@@ -317,3 +318,36 @@ TEST(Programs, ADownloadWithoutItsEndIsDroppedAfterFiveSeconds)
 }
 
 }  // namespace
+
+TEST(Programs, PositionsBeyondTheRegisterRangeSaturate)
+{
+    SimDriver sim;
+    sim.send("L0");  // software limits off: only the register's range bounds the moves
+    for (const QByteArray& program : {QByteArray("DP7FFFFFFF\rSP1000\rTA64\rTD64\rFL7FFFFFFF\rEN\r"),
+                                      QByteArray("DP80000000\rSP1000\rTA64\rTD64\rFL80000000\rEN\r")}) {
+        SCOPED_TRACE(program.toStdString());
+        sim.send("X");
+        sim.download(program);
+        sim.send("r");
+        sim.runUntil([&] { return !sim.c.programRunning(); }, 5000);
+        sim.send("X");
+        const qint64 commanded = sim.c.commandedPosition();
+        EXPECT_TRUE(commanded == std::numeric_limits<qint32>::max() || commanded == std::numeric_limits<qint32>::min() ||
+                    (sim.status() & ErrorBit))
+            << commanded;
+    }
+}
+
+TEST(Programs, ARunningProgramKeepsTheControllerBusy)
+{
+    SimDriver sim;
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.idle(); }, 2000));  // settled after power-on
+    sim.download("WT2710\rEN\r");  // ten seconds of waiting
+    sim.send("r");
+    for (int second = 0; second < 9; ++second) {
+        EXPECT_FALSE(sim.c.idle());  // a server must advance it as time goes
+        sim.c.advance(1000);
+    }
+    EXPECT_TRUE(sim.runUntil([&] { return sim.c.idle(); }, 3000));
+    EXPECT_FALSE(sim.c.programRunning());
+}
