@@ -29,7 +29,7 @@ TEST_F(Transfer, DownloadToAStoredLocation)
     EXPECT_TRUE(DownloadProgram(link, Source, 3));
     EXPECT_EQ(port->written, "L\r" + Source.toLatin1() + "\x03\rJ3\r");
     EXPECT_EQ(port->loads, QList<QByteArray>{Source.toLatin1()});
-    EXPECT_GE(clock.nowMs() - start, 600);  // the 500 ms pause and the emptying of the input
+    EXPECT_GE(clock.nowMs() - start, 500);  // the 500 ms pause, the input emptied during it
     ASSERT_EQ(prompter.statuses.size(), 1);
     EXPECT_EQ(prompter.statuses[0].text, "Program has been successfully downloaded to controller location Program 3");
     EXPECT_EQ(prompter.statuses[0].kind, StatusKind::Info);
