@@ -1,5 +1,8 @@
 // The manual's getting-started page, followed step by step on the simulated controller: each
 // step does what the page says it does, and the program ends up running.
+#include "editors/editor_dialog.h"
+#include "editors/feed_dialog.h"
+#include "editors/simple_dialog.h"
 #include "link/prgnum_dialog.h"
 #include "program/commandpalette_widget.h"
 #include "program/errorlog_window.h"
@@ -49,20 +52,20 @@ void onModal(std::function<void(QDialog*)> act)
     timer->start(10);
 }
 
-// The quick entry form: title, the first number box set to `value`, OK.
-void fillForm(const char* title, double value, QString* seenTitle, QString* seenKind = nullptr)
+// A command's editor: its title, the number the page types into its first field, OK.
+void fillForm(double value, QString* seenTitle)
 {
     onModal([=](QDialog* d) {
         *seenTitle = d->windowTitle();
-        if (seenKind)
-            if (auto* kind = d->findChild<QComboBox*>())
-                *seenKind = kind->currentText();
-        const auto boxes = d->findChildren<QDoubleSpinBox*>();
-        if (!boxes.isEmpty())
-            boxes.first()->setValue(value);
-        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (auto* feed = dynamic_cast<FeedDialog*>(d))
+            feed->row(3)->field()->setValue(value);  // Position / Distance
+        else if (auto* simple = dynamic_cast<ValueOrVariableDialog*>(d))
+            simple->valueField()->setValue(value);
+        if (auto* editor = dynamic_cast<EditorDialog*>(d))
+            editor->pressOK();
+        else
+            d->reject();
     });
-    Q_UNUSED(title);
 }
 
 }  // namespace
@@ -98,23 +101,22 @@ TEST(GettingStarted, ThePageFollowedLiterallyRunsAProgram)
     auto describe = [&](int row) { return linePresentation().description(pw->doc().Lines[row]).trimmed(); };
 
     // 3. Three rows.
-    QString title, kind;
-    fillForm("Move Actuator", 1, &title, &kind);
+    QString title;
+    fillForm(1, &title);
     p.palette()->button(QStringLiteral("move"))->click();
     EXPECT_EQ(title, QStringLiteral("Move Actuator"));
-    EXPECT_EQ(kind, QStringLiteral("Absolute"));
     EXPECT_TRUE(describe(1).startsWith(QStringLiteral("Move actuator to absolute position"))) << describe(1).toStdString();
     EXPECT_EQ(pw->doc().CurrentRow, 2);
 
     pw->EditLine();  // the double-click on row 2
     EXPECT_TRUE(p.commandPaletteShown());
-    fillForm("Wait Time", 500, &title);
+    fillForm(0.5, &title);
     p.palette()->button(QStringLiteral("time"))->click();
     EXPECT_EQ(title, QStringLiteral("Wait Time"));
-    EXPECT_EQ(describe(2), QStringLiteral("Wait for 500 msec"));
+    EXPECT_EQ(describe(2), QStringLiteral("Wait for 0.5 sec"));
 
     pw->EditLine();
-    fillForm("Move Actuator", 0, &title);
+    fillForm(0, &title);
     p.palette()->button(QStringLiteral("move"))->click();
     EXPECT_TRUE(describe(3).startsWith(QStringLiteral("Move actuator to absolute position"))) << describe(3).toStdString();
 
