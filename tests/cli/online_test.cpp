@@ -69,7 +69,9 @@ TEST_F(OnlineCli, WholeSessionOnAPty)
     r = runTool({"stop", "--port", port});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     r = runTool({"status", "--port", port});
-    EXPECT_TRUE(r.out.endsWith("State: Halted\n")) << r.out.toStdString();
+    // Stopped: halted, or in error when the running program reached one of its faults (the
+    // simulated device keeps time while it runs, so how far it got depends on the machine).
+    EXPECT_TRUE(r.out.endsWith("State: Halted\n") || r.out.endsWith("State: Error\n")) << r.out.toStdString();
 
     const QString back = dir.filePath("back.prg");
     r = runTool({"upload", "--port", port, "--location", "4", "-o", back});
