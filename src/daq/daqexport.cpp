@@ -1,8 +1,8 @@
 #include "daq/daqexport.h"
+#include "link/atomicfile.h"
 
 #include "setup/settings.h"
 
-#include <QSaveFile>
 
 namespace kelvanta::daq {
 
@@ -63,22 +63,7 @@ QByteArray samplesCsv(const Capture& c, const Settings& s)
 
 bool writeSamplesCsv(const QString& path, const Capture& capture, const Settings& s, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray text = samplesCsv(capture, s);
-    if (file.write(text) != text.size() || !file.flush()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, samplesCsv(capture, s), &error);
 }
 
 }  // namespace kelvanta::daq

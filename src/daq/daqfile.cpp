@@ -1,10 +1,10 @@
 #include "daq/daqfile.h"
+#include "link/atomicfile.h"
 
 #include "daq/samples.h"
 #include "link/encodings.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
@@ -53,22 +53,7 @@ QByteArray DAQFileText(const Capture& capture, const QString& versionText)
 
 bool SaveDAQfile(const QString& path, const Capture& capture, const QString& versionText, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray text = DAQFileText(capture, versionText);
-    if (file.write(text) != text.size() || !file.flush()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, DAQFileText(capture, versionText), &error);
 }
 
 QString GetValueFromDAQFile(const QString& buffer, const QString& key)

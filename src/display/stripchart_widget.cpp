@@ -1,4 +1,5 @@
 #include "display/stripchart_widget.h"
+#include "link/atomicfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,20 +229,7 @@ QList<ChartSample> StripChartWidget::visibleSamples() const
 
 bool StripChartWidget::saveCsv(const QString& path, QString* error) const
 {
-    const QByteArray bytes = SampleHistory::csv(visibleSamples(), m_unit).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, SampleHistory::csv(visibleSamples(), m_unit).toUtf8(), error);
 }
 
 bool StripChartWidget::savePng(const QString& path, QString* error) const

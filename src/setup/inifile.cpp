@@ -1,7 +1,7 @@
 #include "setup/inifile.h"
+#include "link/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace kelvanta {
@@ -99,25 +99,7 @@ QByteArray IniDocument::toBytes() const
 
 bool IniDocument::save(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, toBytes(), error);
 }
 
 int IniDocument::findSection(const QString& section) const

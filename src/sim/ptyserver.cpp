@@ -156,13 +156,13 @@ int PtyServer::armTimer(double atUs, double nowUs)
 {
     if (m_timer < 0)
         return atUs < 0 ? -1 : std::max(1, static_cast<int>(std::ceil((atUs - nowUs) / 1000.0)));
-    itimerspec spec{};
+    itimerspec due{};
     if (atUs >= 0) {
         const qint64 ns = static_cast<qint64>(std::max(atUs, 1.0) * 1000.0);
-        spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        due.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        due.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     }
-    timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &due, nullptr);
     return -1;
 }
 
