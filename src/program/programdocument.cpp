@@ -53,6 +53,26 @@ void ProgramDocument::commit(const Snapshot& before)
     refreshSaved();
 }
 
+std::optional<ProgramDocument::Snapshot> ProgramDocument::snapshotIfRecording() const
+{
+    if (m_historyPaused)
+        return std::nullopt;
+    return snapshot();
+}
+
+void ProgramDocument::commit(const std::optional<Snapshot>& before)
+{
+    if (before)
+        commit(*before);
+}
+
+void ProgramDocument::setHistoryPaused(bool paused)
+{
+    m_historyPaused = paused;
+    if (!paused)
+        refreshSaved();
+}
+
 void ProgramDocument::refreshSaved()
 {
     const bool saved = !m_modified && Lines == m_savedLines;
@@ -115,7 +135,7 @@ void ProgramDocument::UpdateCurLine(const ProgramLine& line)
         return;
     }
     const int row = CurrentRow;
-    const Snapshot before = snapshot();
+    const std::optional<Snapshot> before = snapshotIfRecording();
     Lines[row] = line;
     SelectRow(row);
     CurrentLine = Lines[row];

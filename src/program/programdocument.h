@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace kelvanta {
@@ -73,6 +74,10 @@ public:
     void Redo();
     // Forgets every step (a program was just loaded into the document).
     void resetHistory();
+    // While a whole program is read in, its rows are not steps to undo: nothing is recorded
+    // (a program read in starts a new history), and the saved state is worked out once
+    // at the end.
+    void setHistoryPaused(bool paused);
     // The rows as they are now are what was last opened or saved: Saved becomes true, and
     // becomes true again whenever undo or redo bring the rows back to this state.
     void markSaved();
@@ -103,6 +108,9 @@ private:
     void restore(const Snapshot& s);
     // Ends a user action that started in state `before`: a step when the rows changed.
     void commit(const Snapshot& before);
+    // The state before a change, when changes are being recorded.
+    std::optional<Snapshot> snapshotIfRecording() const;
+    void commit(const std::optional<Snapshot>& before);
     void refreshSaved();
     void shiftJumpTargets(int from, int by, bool strictlyAfter);
     bool validRow(int row) const { return row >= 0 && row < RowCount; }
@@ -114,6 +122,7 @@ private:
     std::vector<Snapshot> m_redo;
     std::array<ProgramLine, RowCount> m_savedLines;
     bool m_modified = false;
+    bool m_historyPaused = false;
 };
 
 }  // namespace kelvanta

@@ -506,7 +506,13 @@ private:
 LoadResult LoadSourceCode(ProgramDocument& doc, const QString& text, ProgramOrigin /*origin*/, Settings& settings,
                           Prompter& prompter)
 {
-    // Files and listings are read alike: both must be whole.
+    // Files and listings are read alike: both must be whole. Reading them is not a user's
+    // step to undo, so no state is kept for each row stored.
+    doc.setHistoryPaused(true);
+    struct Resume {
+        ProgramDocument& doc;
+        ~Resume() { doc.setHistoryPaused(false); }
+    } resume{doc};
     return Loader(doc, settings, prompter).run(text);
 }
 
