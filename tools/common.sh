@@ -33,7 +33,7 @@ build_all() {
 # Only the programs a user runs: the tool, the command-line tool and the simulator.
 build_programs() {
   configure
-  cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-sim
+  cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-cli-plot kelvanta-sim
 }
 
 # The sanitizer pass: AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/, for

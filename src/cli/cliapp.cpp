@@ -6,6 +6,9 @@
 #include "cli/programcommands.h"
 #include "cli/settingscommands.h"
 
+#include <QFile>
+#include <cstdio>
+
 namespace kelvanta::cli {
 
 const QList<Command>& commands()
@@ -94,6 +97,18 @@ int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
         return ExitFailure;
     }
     return command->run(args.mid(1), io);
+}
+
+int runCliOnStandardStreams(const QStringList& args)
+{
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return ExitFailure;
+    const int code = runCli(args, out, err);
+    out.flush();
+    err.flush();
+    return code;
 }
 
 }  // namespace kelvanta::cli

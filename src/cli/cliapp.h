@@ -34,4 +34,7 @@ const QList<Command>& commands();
 // Runs the command line (without the program name); gives the exit code.
 int runCli(const QStringList& args, QIODevice& out, QIODevice& err);
 
+// runCli on the process's standard output and error.
+int runCliOnStandardStreams(const QStringList& args);
+
 }  // namespace kelvanta::cli

@@ -2,18 +2,17 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliprompter.h"
+#include "cli/plotdrawing.h"
 #include "daq/capture.h"
 #include "daq/daqexport.h"
 #include "daq/daqfile.h"
 #include "daq/daqheader.h"
-#include "daq/plotpainter.h"
 #include "link/encodings.h"
 #include "link/link.h"
 #include "setup/appinfo.h"
 #include "sim/simulatedport.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHash>
 #include <optional>
 
@@ -274,32 +273,24 @@ int plotCommand(const QStringList& args, const Streams& io)
     if (suffix == QLatin1String("csv")) {
         written = daq::writeSamplesCsv(output, file.capture, s, error);
     } else {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return usage(cmd, QStringLiteral("drawing needs the graphical libraries, which did not start"), io);
+        const PlotFileWriter draw = plotFileWriter();
+        if (!draw)
+            return refused(cmd, QStringLiteral("this program draws no pictures; kelvanta-cli plot does"), io);
         const daq::PlotInput in = plotInputFor(file.capture, s);
         const daq::PlotModel check = daq::computePlot(in, 9000, 6000);
         if (!check.ok)
             return usage(cmd, check.message, io);
-        daq::PlotStyle style;
-        style.font = QFont(QStringLiteral("Sans Serif"), 9);
-        style.legend = daq::legendFor(file.capture.type, QString());
-        if (suffix == QLatin1String("png"))
-            written = daq::writePlotPng(output, in, QSize(900, 600), style, error);
-        else if (suffix == QLatin1String("svg"))
-            written = daq::writePlotSvg(output, in, QSize(900, 600), style, error);
-        else {
-            daq::DaqHeaderInfo h;
-            h.fileName = rest[0];
-            h.appTitle = (appInfo().AppTitle.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo()).AppTitle;
-            h.now = QDateTime::currentDateTime();
-            h.strokeText = formatUnitValue(Settings::toShown(s.StrokeLength, s.DistanceUnit), s.DistanceUnit.format);
-            h.distanceUnit = s.DistanceUnit.name;
-            h.boreCaption = s.boreCaption();
-            h.type = file.capture.type;
-            h.periodMs = file.capture.periodMs();
-            h.moveDistance = file.capture.moveDistance;
-            written = daq::writePlotPdf(output, daq::PrintDAQHeader(h), in, style, error);
-        }
+        daq::DaqHeaderInfo h;
+        h.fileName = rest[0];
+        h.appTitle = (appInfo().AppTitle.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo()).AppTitle;
+        h.now = QDateTime::currentDateTime();
+        h.strokeText = formatUnitValue(Settings::toShown(s.StrokeLength, s.DistanceUnit), s.DistanceUnit.format);
+        h.distanceUnit = s.DistanceUnit.name;
+        h.boreCaption = s.boreCaption();
+        h.type = file.capture.type;
+        h.periodMs = file.capture.periodMs();
+        h.moveDistance = file.capture.moveDistance;
+        written = draw(output, daq::PrintDAQHeader(h), in, file.capture.type, error);
     }
     if (!written)
         return usage(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);

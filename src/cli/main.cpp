@@ -1,30 +1,34 @@
 #include "cli/cliapp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// "plot" draws, which needs the graphical libraries: kelvanta-cli-plot, beside this program,
+// loads them and runs the same command line. This program does without them, so that every
+// other command starts at once.
+int handOverToThePlotProgram(char** argv)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvanta-cli-plot"));
+    const QByteArray path = QFile::encodeName(program);
+    argv[0] = const_cast<char*>(path.constData());
+    ::execv(path.constData(), argv);
+    std::fprintf(stderr, "kelvanta-cli plot: %s could not be started: %s\n", path.constData(), std::strerror(errno));
+    return kelvanta::cli::ExitFailure;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // Drawing a graph needs fonts, so "plot" runs with the graphical libraries, on the
-    // offscreen platform unless another is asked for; the other commands need none.
-    std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "plot") == 0) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QFile out;
-    QFile err;
-    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
-        return kelvanta::cli::ExitFailure;
-    const int code = kelvanta::cli::runCli(app->arguments().mid(1), out, err);
-    out.flush();
-    err.flush();
-    return code;
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "plot") == 0)
+        return handOverToThePlotProgram(argv);
+    return kelvanta::cli::runCliOnStandardStreams(app.arguments().mid(1));
 }

@@ -3,6 +3,8 @@
 #include "daq/samples.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -304,6 +306,27 @@ bool writePlotPdf(const QString& path, const DaqHeader& header, const PlotInput&
         return false;
     }
     return commit(file, bytes, error);
+}
+
+bool writePlotFile(const QString& path, const DaqHeader& header, const PlotInput& input, int type, QString& error)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        error = QStringLiteral("drawing needs the graphical libraries, which did not start");
+        return false;
+    }
+    PlotStyle style;
+    style.font = QFont(QStringLiteral("Sans Serif"), 9);
+    style.legend = legendFor(type, QString());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QSize size(900, 600);
+    if (suffix == QLatin1String("png"))
+        return writePlotPng(path, input, size, style, error);
+    if (suffix == QLatin1String("svg"))
+        return writePlotSvg(path, input, size, style, error);
+    if (suffix == QLatin1String("pdf"))
+        return writePlotPdf(path, header, input, style, error);
+    error = QStringLiteral("no picture is drawn as .%1").arg(suffix);
+    return false;
 }
 
 }  // namespace kelvanta::daq

@@ -53,4 +53,9 @@ bool writePlotSvg(const QString& path, const PlotInput& input, const QSize& size
 bool writePlotPdf(const QString& path, const DaqHeader& header, const PlotInput& input, const PlotStyle& style,
                   QString& error);
 
+// A plot file as the command line writes it, by the suffix of `path`: a PNG or SVG picture of
+// 900 x 600 pixels, or a PDF page with the header over the graph; Sans Serif 9 pt and the
+// legend of a recording of `type`. Needs a QGuiApplication.
+bool writePlotFile(const QString& path, const DaqHeader& header, const PlotInput& input, int type, QString& error);
+
 }  // namespace kelvanta::daq

@@ -1,13 +1,16 @@
 // capture and plot: a recorded move on kelvanta-sim over a pseudo-terminal, written as a data
 // file, then drawn and exported.
 
+#include "cli/plotdrawing.h"
 #include "clirun.h"
 #include "daq/daqfile.h"
+#include "daq/plotpainter.h"
 #include "support/qt_printers.h"
 #include "support/simprogram.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,8 @@ public:
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
         }
+        // What kelvanta-cli-plot does before it runs the command line.
+        cli::setPlotFileWriter(&daq::writePlotFile);
     }
     void TearDown() override { m_app.reset(); }
 
@@ -87,6 +92,32 @@ TEST(DaqCli, CaptureOnAPtyThenPlotEveryKind)
     const QString pdf = dir.filePath("move.pdf");
     ASSERT_EQ(runTool({"plot", daqFile, "-o", pdf}).code, 0);
     EXPECT_TRUE(bytesOf(pdf).startsWith("%PDF"));
+}
+
+// The programs as a user runs them: kelvanta-cli starts without the graphical libraries and
+// hands "plot" to kelvanta-cli-plot beside it, which draws.
+TEST(DaqCli, PlotIsDrawnByTheProgramBesideTheCommandLine)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(KELVANTA_CLI_PROGRAM)});
+    ASSERT_TRUE(ldd.waitForFinished(10000));
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    EXPECT_TRUE(libraries.contains("libQt6SerialPort")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Gui")) << libraries.toStdString();
+
+    SimProgram sim;
+    QTemporaryDir dir;
+    const QString daqFile = dir.filePath("move.daq");
+    const CliRun captured = runTool({"capture", "--port", sim.path(), "--type", "position", "--rate", "16", "--to",
+                                     "1", "--speed", "10", "-o", daqFile});
+    ASSERT_EQ(captured.code, 0) << captured.err.toStdString();
+    const QString png = dir.filePath("move.png");
+    QProcess plot;
+    plot.start(QStringLiteral(KELVANTA_CLI_PROGRAM), {QStringLiteral("plot"), daqFile, QStringLiteral("-o"), png});
+    ASSERT_TRUE(plot.waitForFinished(30000));
+    EXPECT_EQ(plot.exitCode(), 0) << plot.readAllStandardError().toStdString();
+    EXPECT_EQ(plot.readAllStandardOutput(), png.toLocal8Bit() + " written\n");
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST(DaqCli, RefusalsAndUsage)
