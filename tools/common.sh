@@ -45,6 +45,8 @@ build_sanitized() {
     cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   fi
+  # Brought up to date first, so that test programs added since the last configure are listed.
+  ninja -C "$SANITIZE_BUILD" build.ninja >/dev/null
   local targets
   targets=$(ninja -C "$SANITIZE_BUILD" -t targets all | sed -n 's/^\([A-Za-z0-9_-]*\(_tests\|_replay\)\): phony$/\1/p' | grep -v '^cmake_')
   cmake --build "$SANITIZE_BUILD" -j "$(nproc)" --target $targets kelvanta-sim kelvanta

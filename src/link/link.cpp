@@ -180,6 +180,7 @@ bool Link::ReceiveResponse(int timeoutMs)
     }
     const QByteArray got = collectReply(*p, m_clock, timeoutMs);
     m_line = lineStateAfter(got, m_line);
+    m_lastAcknowledgement = got;
     if (got.endsWith(Prompt))
         return true;
     if (CommErrorText.isEmpty()) {
@@ -190,6 +191,25 @@ bool Link::ReceiveResponse(int timeoutMs)
                  .arg(displayCommand(m_lastCommand), p->name(), within));
     }
     return false;
+}
+
+bool Link::ReceiveAcknowledgement(int timeoutMs)
+{
+    if (!ReceiveResponse(timeoutMs))
+        return false;
+    const NormalisedReply r = normaliseReply(m_lastAcknowledgement);
+    if (r.banner) {
+        m_identityRead = false;
+        fail(QStringLiteral("The controller restarted instead of acknowledging \"%1\".")
+                 .arg(displayCommand(m_lastCommand)));
+        return false;
+    }
+    if (!r.text.trimmed().isEmpty()) {
+        fail(QStringLiteral("The controller answered \"%1\" to \"%2\".")
+                 .arg(r.text.trimmed(), displayCommand(m_lastCommand)));
+        return false;
+    }
+    return true;
 }
 
 void Link::EmptyInputBuffer(int holdMs)

@@ -97,6 +97,10 @@ public:
     QByteArray LastRawReply;
     // Waits up to 1 second (or timeoutMs) for the prompt alone; true when it came.
     bool ReceiveResponse(int timeoutMs = 1000);
+    // Like ReceiveResponse, for a command whose success is the prompt with nothing before it: a
+    // text before the prompt is the controller's report of a failure ("EEPROM error"), and
+    // becomes CommErrorText.
+    bool ReceiveAcknowledgement(int timeoutMs = 1000);
     // Discards stale input, waiting only as long as something may still be on its way: not at
     // all after a reply that ended at its prompt, else until the line has been quiet for a few
     // character times (at most 100 ms). With `holdMs` it discards for that long first: a pause
@@ -155,6 +159,7 @@ private:
     int m_openEntry = 0;
     QString m_lastCommand;
     LineState m_line = LineState::Arriving;
+    QByteArray m_lastAcknowledgement;  // what the last ReceiveResponse collected
     bool m_identityRead = false;  // since the port was opened, the last failed check or restart
 };
 

@@ -70,8 +70,9 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         const bool demo = isDemo(location);
         const int n = demo ? location - 10 : location;
         const QString store = (demo ? QStringLiteral("C") : QStringLiteral("J")) + QString::number(n);
-        // The program is only stored once the controller has acknowledged the store command.
-        if (!link.SendCommand(store) || !link.ReceiveResponse()) {
+        // The program is only stored once the controller has acknowledged the store command
+        // with its prompt alone; a text before it ("EEPROM error") says the store failed.
+        if (!link.SendCommand(store) || !link.ReceiveAcknowledgement()) {
             link.ReportCommandFailure();
             link.setStatusPoll(true);
             return false;

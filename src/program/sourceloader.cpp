@@ -269,7 +269,15 @@ private:
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");
         } else if (is(code, "SV")) {
-            const double data = arg.startsWith(QLatin1Char('\\')) ? 0.0 : decimalValue(beforeBackslash(arg));
+            // The source is a number among 0, 2, 4, 6 and 80 in at most four digits; a sign, an
+            // exponent or a longer number would be written back in a form that reads differently.
+            const QString source = beforeBackslash(arg).trimmed();
+            if (!arg.startsWith(QLatin1Char('\\')) &&
+                (source.isEmpty() || !std::all_of(source.begin(), source.end(), [](QChar c) { return c.isDigit(); })))
+                throw LoadError(QStringLiteral("Type mismatch"));
+            const double data = arg.startsWith(QLatin1Char('\\')) ? 0.0 : decimalValue(source);
+            if (data > 9999)
+                throw LoadError(QStringLiteral("Type mismatch"));
             f.Data = data;
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");

@@ -189,7 +189,7 @@ SetupWindow::SetupWindow(SetupForm& form, QWidget* parent) : QWidget(parent), m_
 
 QLineEdit* SetupWindow::addField(SetupField f, const QString& tooltip)
 {
-    auto* edit = new QLineEdit;
+    auto* edit = new QLineEdit(this);  // a child even where no row shows it
     edit->setObjectName(fieldTag(f, m_form.settings().edition));
     edit->setMaximumWidth(110);
     edit->setAlignment(Qt::AlignRight);
@@ -213,7 +213,7 @@ QLineEdit* SetupWindow::addField(SetupField f, const QString& tooltip)
 
 QComboBox* SetupWindow::addList(SetupList l)
 {
-    auto* box = new QComboBox;
+    auto* box = new QComboBox(this);
     box->setObjectName(listTag(l, m_form.settings().edition));
     m_lists.insert(static_cast<int>(l), box);
     connect(box, &QComboBox::activated, this, [this, l](int index) { m_form.chooseList(l, index); });
@@ -222,7 +222,7 @@ QComboBox* SetupWindow::addList(SetupList l)
 
 QCheckBox* SetupWindow::addTick(SetupTick t, const QString& caption)
 {
-    auto* box = new QCheckBox(caption);
+    auto* box = new QCheckBox(caption, this);
     box->setObjectName(tickTag(t));
     m_ticks.insert(static_cast<int>(t), box);
     connect(box, &QCheckBox::clicked, this, [this, t](bool on) { m_form.setTick(t, on ? 1 : 0); });
@@ -239,7 +239,7 @@ QLabel* SetupWindow::unitLabel(FieldUnit unit)
 
 QPushButton* SetupWindow::addButton(const QString& caption, const QString& tip)
 {
-    auto* b = new QPushButton(caption);
+    auto* b = new QPushButton(caption, this);
     m_buttons << b;
     if (!tip.isEmpty()) {
         m_hoverTips.insert(b, tip);

@@ -38,7 +38,10 @@ private:
 // Stops with the property that failed.
 [[noreturn]] inline void propertyFailed(const char* what, const QByteArray& detail = {})
 {
-    std::fprintf(stderr, "property failed: %s\n%s\n", what, detail.constData());
+    // The whole detail, NUL bytes included: a fuzzed text may hold them.
+    std::fprintf(stderr, "property failed: %s\n", what);
+    std::fwrite(detail.constData(), 1, static_cast<std::size_t>(detail.size()), stderr);
+    std::fputc('\n', stderr);
     std::abort();
 }
 

@@ -56,14 +56,23 @@ TEST_F(Transfer, EmptySourceIsNotSent)
               "Program could not be downloaded. Use the Check Syntax function to identify the problem.");
 }
 
-TEST_F(Transfer, UnacknowledgedStoreIsAFailureNotASuccess)
+TEST_F(Transfer, UnacknowledgedOrRefusedStoreIsAFailureNotASuccess)
 {
-    port->answer("J3", "");
-    EXPECT_FALSE(DownloadProgram(link, Source, 3));
-    EXPECT_TRUE(prompter.statuses.isEmpty());
-    ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages[0].text.contains("\"J3\""));
-    EXPECT_TRUE(link.StatusPollRunning);
+    // No answer at all, and the controller's own report that it could not keep the program.
+    const struct {
+        QByteArray reply;
+        const char* reason;
+    } cases[] = {{"", "\"J3\""}, {"\n EEPROM error\r\n>", "EEPROM error"}};
+    for (const auto& c : cases) {
+        prompter.statuses.clear();
+        prompter.messages.clear();
+        port->answer("J3", c.reply);
+        EXPECT_FALSE(DownloadProgram(link, Source, 3)) << c.reason;
+        EXPECT_TRUE(prompter.statuses.isEmpty()) << c.reason;
+        ASSERT_EQ(prompter.messages.size(), 1) << c.reason;
+        EXPECT_TRUE(prompter.messages[0].text.contains(c.reason)) << prompter.messages[0].text.toStdString();
+        EXPECT_TRUE(link.StatusPollRunning);
+    }
 }
 
 TEST_F(Transfer, OfflineDownloadReportsAndRestartsThePoll)
