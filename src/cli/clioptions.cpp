@@ -24,6 +24,41 @@ QString unitNames(const QList<UnitEntry>& list)
 
 }  // namespace
 
+OptionWord ArgumentReader::next()
+{
+    OptionWord w;
+    w.name = m_args[m_next++];
+    if (w.name.startsWith(QLatin1Char('-')) && w.name.size() > 1)
+        if (const auto eq = w.name.indexOf(QLatin1Char('=')); eq > 0) {
+            w.value = w.name.mid(eq + 1);
+            w.name.truncate(eq);
+            w.hasValue = true;
+        }
+    return w;
+}
+
+bool ArgumentReader::takeValue(OptionWord& option, QString& error)
+{
+    if (option.hasValue)
+        return true;
+    if (atEnd()) {
+        error = QStringLiteral("option %1 needs a value").arg(option.name);
+        return false;
+    }
+    option.value = m_args[m_next++];
+    option.hasValue = true;
+    return true;
+}
+
+std::optional<Edition> editionNamed(const QString& name)
+{
+    if (name == QLatin1String("linear"))
+        return Edition::Linear;
+    if (name == QLatin1String("rotary"))
+        return Edition::Rotary;
+    return std::nullopt;
+}
+
 QString programOptionsHelp()
 {
     return QStringLiteral(
@@ -42,8 +77,10 @@ std::optional<ProgramOptions> parseProgramOptions(const QStringList& args, const
                                                   QString& error, bool wantsFile)
 {
     ProgramOptions o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
+    ArgumentReader reader(args);
+    while (!reader.atEnd()) {
+        OptionWord w = reader.next();
+        const QString& arg = reader.word();
         if (!wantsFile && (!arg.startsWith(QLatin1String("-")) || arg == QLatin1String("-") || arg == QLatin1String("--"))) {
             error = QStringLiteral("unexpected argument %1").arg(arg);
             return std::nullopt;
@@ -57,70 +94,48 @@ std::optional<ProgramOptions> parseProgramOptions(const QStringList& args, const
             continue;
         }
         if (arg == QLatin1String("--")) {
-            if (i + 1 < args.size() && o.file.isEmpty() && i + 2 == args.size()) {
-                o.file = args[i + 1];
+            const QStringList after = reader.remaining();
+            if (after.size() == 1 && o.file.isEmpty()) {
+                o.file = after.first();
                 break;
             }
             error = QStringLiteral("\"--\" must be followed by the one program file");
             return std::nullopt;
         }
-        QString value;
-        bool hasValue = false;
-        if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-            hasValue = true;
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("option %1 needs a value").arg(arg);
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        if (w.name == QLatin1String("--help") || w.name == QLatin1String("-h")) {
             o.help = true;
-        } else if (arg == QLatin1String("--yes") || arg == QLatin1String("--no")) {
-            o.yes = arg == QLatin1String("--yes");
-        } else if (extraFlags.contains(arg) && !hasValue) {
-            o.flags << arg;
-        } else if (arg == QLatin1String("--edition")) {
-            if (!takeValue())
+        } else if (w.name == QLatin1String("--yes") || w.name == QLatin1String("--no")) {
+            o.yes = w.name == QLatin1String("--yes");
+        } else if (extraFlags.contains(w.name) && !w.hasValue) {
+            o.flags << w.name;
+        } else if (w.name == QLatin1String("--edition")) {
+            if (!reader.takeValue(w, error))
                 return std::nullopt;
-            if (value == QLatin1String("linear"))
-                o.edition = Edition::Linear;
-            else if (value == QLatin1String("rotary"))
-                o.edition = Edition::Rotary;
-            else {
-                error = QStringLiteral("--edition must be linear or rotary, not \"%1\"").arg(value);
+            const auto edition = editionNamed(w.value);
+            if (!edition) {
+                error = QStringLiteral("--edition must be linear or rotary, not \"%1\"").arg(w.value);
                 return std::nullopt;
             }
-        } else if (arg == QLatin1String("--bore")) {
-            if (!takeValue())
+            o.edition = *edition;
+        } else if (w.name == QLatin1String("--bore")) {
+            if (!reader.takeValue(w, error))
                 return std::nullopt;
             bool ok = false;
-            o.bore = value.toInt(&ok);
+            o.bore = w.value.toInt(&ok);
             if (!ok || o.bore < 0) {
-                error = QStringLiteral("--bore must be a bore number, not \"%1\"").arg(value);
+                error = QStringLiteral("--bore must be a bore number, not \"%1\"").arg(w.value);
                 return std::nullopt;
             }
-        } else if (arg == QLatin1String("--units")) {
-            if (!takeValue())
+        } else if (w.name == QLatin1String("--units") || w.name == QLatin1String("--speed-unit") ||
+                   w.name == QLatin1String("--time-unit")) {
+            if (!reader.takeValue(w, error))
                 return std::nullopt;
-            o.units = value;
-        } else if (arg == QLatin1String("--speed-unit")) {
-            if (!takeValue())
-                return std::nullopt;
-            o.speedUnit = value;
-        } else if (arg == QLatin1String("--time-unit")) {
-            if (!takeValue())
-                return std::nullopt;
-            o.timeUnit = value;
+            QString& unit = w.name == QLatin1String("--units")        ? o.units
+                            : w.name == QLatin1String("--speed-unit") ? o.speedUnit
+                                                                      : o.timeUnit;
+            unit = w.value;
         } else {
-            error = QStringLiteral("unknown option %1").arg(args[i]);
+            error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         }
     }

@@ -10,6 +10,36 @@
 
 namespace kelvanta::cli {
 
+// A word of a command line as every command reads it: "--name=value" is split at the "=".
+struct OptionWord {
+    QString name;   // the word, or its part before "="
+    QString value;  // the part after "=", or the next word once taken
+    bool hasValue = false;
+};
+
+// Reads a command's words in order. An option that takes a value has it after "=" or as the
+// next word.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const QStringList& args) : m_args(args) {}
+    bool atEnd() const { return m_next >= m_args.size(); }
+    // The next word; an option (a word of more than "-") with "=" in it comes split.
+    OptionWord next();
+    // The word `next` gave, as it stands.
+    const QString& word() const { return m_args[m_next - 1]; }
+    // The option's value: after "=", else the next word. False, with `error`, when there is none.
+    bool takeValue(OptionWord& option, QString& error);
+    // The words after the one `next` gave.
+    QStringList remaining() const { return m_args.mid(m_next); }
+
+private:
+    const QStringList& m_args;
+    qsizetype m_next = 0;
+};
+
+// "linear" or "rotary"; nothing for any other name.
+std::optional<Edition> editionNamed(const QString& name);
+
 struct ProgramOptions {
     Edition edition = Edition::Linear;
     int bore = 0;

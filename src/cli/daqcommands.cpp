@@ -20,51 +20,26 @@ namespace kelvanta::cli {
 
 namespace {
 
-constexpr int ExitRefused = 1;
-
-int usage(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
-    return ExitFailure;
-}
-
-int refused(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
-    return ExitRefused;
-}
-
 // --name value and --name=value; flags in `flags`; the rest in `rest`. Nothing on error.
 std::optional<QHash<QString, QString>> parseOptions(const QStringList& args, const QStringList& valued,
                                                     const QStringList& flags, QStringList& rest, QString& error)
 {
     QHash<QString, QString> o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")))
-            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-                value = arg.mid(eq + 1);
-                arg = arg.left(eq);
-                hasValue = true;
-            }
+    ArgumentReader reader(args);
+    while (!reader.atEnd()) {
+        OptionWord w = reader.next();
+        const QString& arg = w.name;
         if (valued.contains(arg)) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("option %1 needs a value").arg(arg);
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
-            o.insert(arg == QLatin1String("--output") ? QStringLiteral("-o") : arg, value);
-        } else if (flags.contains(arg) && !hasValue) {
+            if (!reader.takeValue(w, error))
+                return std::nullopt;
+            o.insert(arg == QLatin1String("--output") ? QStringLiteral("-o") : arg, w.value);
+        } else if (flags.contains(arg) && !w.hasValue) {
             o.insert(arg == QLatin1String("-h") ? QStringLiteral("--help") : arg, QString());
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         } else {
-            rest << args[i];
+            rest << reader.word();
         }
     }
     return o;
@@ -134,31 +109,31 @@ int captureCommand(const QStringList& args, const Streams& io)
                                  QStringLiteral("-o"), QStringLiteral("--output")},
                                 {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
     if (!o)
-        return usage(cmd, error, io);
+        return usageError(cmd, error, io);
     if (o->contains(QStringLiteral("--help"))) {
         io.print(captureHelp());
         return ExitOk;
     }
     if (!rest.isEmpty())
-        return usage(cmd, QStringLiteral("unexpected argument %1").arg(rest.first()), io);
+        return usageError(cmd, QStringLiteral("unexpected argument %1").arg(rest.first()), io);
     for (const char* required : {"--port", "--type", "--rate", "--to", "--speed", "-o"})
         if (o->value(QLatin1String(required)).isEmpty())
-            return usage(cmd, QStringLiteral("%1 is required").arg(QLatin1String(required)), io);
+            return usageError(cmd, QStringLiteral("%1 is required").arg(QLatin1String(required)), io);
     static const QHash<QString, int> types = {{QStringLiteral("position"), daq::Position},
                                               {QStringLiteral("current"), daq::BrakeCurrent},
                                               {QStringLiteral("speeds"), daq::CommandedAndActualSpeed}};
     const QString typeName = o->value(QStringLiteral("--type")).toLower();
     if (!types.contains(typeName))
-        return usage(cmd, QStringLiteral("--type must be position, current or speeds"), io);
+        return usageError(cmd, QStringLiteral("--type must be position, current or speeds"), io);
     const auto rate = number(o->value(QStringLiteral("--rate")));
     if (!rate || *rate < 8 || *rate > 512)
-        return usage(cmd, QStringLiteral("--rate must be 8 to 512 (ms)"), io);
+        return usageError(cmd, QStringLiteral("--rate must be 8 to 512 (ms)"), io);
     const QString fieldError = daq::checkCaptureFields(o->value(QStringLiteral("--to")), o->value(QStringLiteral("--speed")));
     if (!fieldError.isEmpty())
-        return usage(cmd, fieldError, io);
+        return usageError(cmd, fieldError, io);
     const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
     if (units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usage(cmd, QStringLiteral("--units must be in or mm"), io);
+        return usageError(cmd, QStringLiteral("--units must be in or mm"), io);
     const QString output = o->value(QStringLiteral("-o"));
 
     // The link.
@@ -172,7 +147,7 @@ int captureCommand(const QStringList& args, const Streams& io)
         entry = ports.addSimulated();
     } else {
         if (!QFileInfo::exists(port))
-            return usage(cmd, QStringLiteral("there is no device %1").arg(port), io);
+            return usageError(cmd, QStringLiteral("there is no device %1").arg(port), io);
         entry = ports.addDevice(port);
     }
     Link link(ports, clock, prompter);
@@ -189,7 +164,7 @@ int captureCommand(const QStringList& args, const Streams& io)
     po.units = units;
     const auto settings = settingsFor(po, error);
     if (!settings)
-        return usage(cmd, error, io);
+        return usageError(cmd, error, io);
     const Settings& s = *settings;
 
     daq::CaptureRequest request;
@@ -218,7 +193,7 @@ int captureCommand(const QStringList& args, const Streams& io)
         return refused(cmd, QStringLiteral("no samples came back from the controller"), io);
     const AppInfo info = appInfo().VersionText.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo();
     if (!daq::SaveDAQfile(output, capture, info.VersionText, error))
-        return usage(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
+        return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
     io.print(QStringLiteral("%1 samples every %2 ms written to %3\n")
                  .arg(capture.samples.size())
                  .arg(capture.periodMs())
@@ -236,29 +211,29 @@ int plotCommand(const QStringList& args, const Streams& io)
                                  QStringLiteral("--time-unit")},
                                 {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
     if (!o)
-        return usage(cmd, error, io);
+        return usageError(cmd, error, io);
     if (o->contains(QStringLiteral("--help"))) {
         io.print(plotHelp());
         return ExitOk;
     }
     if (rest.size() != 1)
-        return usage(cmd, rest.isEmpty() ? QStringLiteral("no data file given")
+        return usageError(cmd, rest.isEmpty() ? QStringLiteral("no data file given")
                                          : QStringLiteral("unexpected argument %1").arg(rest[1]),
                      io);
     const QString output = o->value(QStringLiteral("-o"));
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (output.isEmpty() || !QStringList{"png", "svg", "pdf", "csv"}.contains(suffix))
-        return usage(cmd, QStringLiteral("-o OUT must end in .png, .svg, .pdf or .csv"), io);
+        return usageError(cmd, QStringLiteral("-o OUT must end in .png, .svg, .pdf or .csv"), io);
     const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
     if (units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usage(cmd, QStringLiteral("--units must be in or mm"), io);
+        return usageError(cmd, QStringLiteral("--units must be in or mm"), io);
 
     const daq::OpenResult file = daq::OpenDAQFile(rest[0]);
     if (file.status != daq::OpenResult::Ok) {
         const QString why = file.status == daq::OpenResult::Unreadable ? QStringLiteral("cannot be read")
                             : file.message.isEmpty() ? QStringLiteral("holds no samples")
                                                      : file.message;
-        return usage(cmd, QStringLiteral("%1: %2").arg(rest[0], why), io);
+        return usageError(cmd, QStringLiteral("%1: %2").arg(rest[0], why), io);
     }
     ProgramOptions po;
     po.bore = file.capture.bore;
@@ -266,7 +241,7 @@ int plotCommand(const QStringList& args, const Streams& io)
     po.timeUnit = o->value(QStringLiteral("--time-unit"));
     const auto settings = settingsFor(po, error);
     if (!settings)
-        return usage(cmd, error, io);
+        return usageError(cmd, error, io);
     const Settings& s = *settings;
 
     bool written = false;
@@ -279,7 +254,7 @@ int plotCommand(const QStringList& args, const Streams& io)
         const daq::PlotInput in = plotInputFor(file.capture, s);
         const daq::PlotModel check = daq::computePlot(in, 9000, 6000);
         if (!check.ok)
-            return usage(cmd, check.message, io);
+            return usageError(cmd, check.message, io);
         daq::DaqHeaderInfo h;
         h.fileName = rest[0];
         h.appTitle = (appInfo().AppTitle.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo()).AppTitle;
@@ -293,7 +268,7 @@ int plotCommand(const QStringList& args, const Streams& io)
         written = draw(output, daq::PrintDAQHeader(h), in, file.capture.type, error);
     }
     if (!written)
-        return usage(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
+        return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
     io.print(QStringLiteral("%1 written\n").arg(output));
     return ExitOk;
 }

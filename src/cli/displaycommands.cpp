@@ -19,7 +19,6 @@ namespace kelvanta::cli {
 
 namespace {
 
-constexpr int ExitRefused = 1;  // the controller refused a command or did not answer
 
 struct Options {
     QString port;
@@ -34,35 +33,24 @@ std::optional<Options> parse(const QStringList& args, const QStringList& valued,
                              QString& error)
 {
     Options o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")))
-            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-                value = arg.mid(eq + 1);
-                arg = arg.left(eq);
-                hasValue = true;
-            }
+    ArgumentReader reader(args);
+    while (!reader.atEnd()) {
+        OptionWord w = reader.next();
+        const QString& arg = w.name;
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.help = true;
             continue;
         }
         if (arg == QLatin1String("--port") || valued.contains(arg)) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("option %1 needs a value").arg(arg);
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
+            if (!reader.takeValue(w, error))
+                return std::nullopt;
             if (arg == QLatin1String("--port"))
-                o.port = value;
+                o.port = w.value;
             else
-                o.values[arg] = value;
+                o.values[arg] = w.value;
             continue;
         }
-        if (flags.contains(arg) && !hasValue) {
+        if (flags.contains(arg) && !w.hasValue) {
             o.flags << arg;
             continue;
         }
@@ -70,21 +58,9 @@ std::optional<Options> parse(const QStringList& args, const QStringList& valued,
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;
         }
-        o.rest << args[i];
+        o.rest << reader.word();
     }
     return o;
-}
-
-int usage(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
-    return ExitFailure;
-}
-
-int refused(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
-    return ExitRefused;
 }
 
 // One controller on one port for the length of a command, with the settings its numbers are
@@ -107,15 +83,15 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
                            const Streams& io)
 {
     if (o.port.isEmpty())
-        return usage(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
+        return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
     if (!units.isEmpty() && units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usage(command, QStringLiteral("--units must be in or mm, not \"%1\"").arg(units), io);
+        return usageError(command, QStringLiteral("--units must be in or mm, not \"%1\"").arg(units), io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
         entry = s.ports.addSimulated();
     } else {
         if (!QFileInfo::exists(o.port))
-            return usage(command, QStringLiteral("there is no device %1").arg(o.port), io);
+            return usageError(command, QStringLiteral("there is no device %1").arg(o.port), io);
         entry = s.ports.addDevice(o.port);
     }
     s.portName = o.port;
@@ -133,7 +109,7 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
     QString error;
     const auto settings = settingsFor(po, error);
     if (!settings)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     s.settings = *settings;
     return std::nullopt;
 }
@@ -177,7 +153,7 @@ std::optional<int> timeoutMs(const QString& command, const Options& o, int& ms, 
     bool ok = false;
     const double seconds = o.values.value(QStringLiteral("--timeout")).toDouble(&ok);
     if (!ok || seconds <= 0 || seconds > 3600)
-        return usage(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
+        return usageError(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
     ms = int(seconds * 1000);
     return std::nullopt;
 }
@@ -252,20 +228,20 @@ int watchCommand(const QStringList& args, const Streams& io)
     const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units")}, {},
                          error);
     if (!o)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     if (o->help) {
         io.print(watchHelp());
         return ExitOk;
     }
     if (!o->rest.isEmpty())
-        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     bool ok = true;
     const int interval = o->values.value(QStringLiteral("--interval"), QStringLiteral("500")).toInt(&ok);
     if (!ok || interval < 50 || interval > 60000)
-        return usage(command, QStringLiteral("--interval must be 50 to 60000 ms"), io);
+        return usageError(command, QStringLiteral("--interval must be 50 to 60000 ms"), io);
     const int count = o->values.value(QStringLiteral("--count"), QStringLiteral("0")).toInt(&ok);
     if (!ok || count < 0)
-        return usage(command, QStringLiteral("--count must be a whole number"), io);
+        return usageError(command, QStringLiteral("--count must be a whole number"), io);
 
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
@@ -315,16 +291,16 @@ int faultsCommand(const QStringList& args, const Streams& io)
     QString error;
     const auto o = parse(args, {}, {QStringLiteral("--clear"), QStringLiteral("--yes")}, error);
     if (!o)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     if (o->help) {
         io.print(faultsHelp());
         return ExitOk;
     }
     if (!o->rest.isEmpty())
-        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     const bool clear = o->flags.contains(QStringLiteral("--clear"));
     if (clear && !o->flags.contains(QStringLiteral("--yes")))
-        return usage(command, QStringLiteral("--clear deletes the fault history in the controller: add --yes"), io);
+        return usageError(command, QStringLiteral("--clear deletes the fault history in the controller: add --yes"), io);
 
     Session s(io, true);
     if (const auto stop = connect(command, *o, QString(), s, io))
@@ -359,17 +335,17 @@ int moveCommand(const QStringList& args, const Streams& io)
     QString error;
     const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {}, error);
     if (!o)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     if (o->help) {
         io.print(moveHelp());
         return ExitOk;
     }
     if (!o->rest.isEmpty())
-        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     bool ok = false;
     const double to = o->values.value(QStringLiteral("--to")).toDouble(&ok);
     if (!ok)
-        return usage(command, QStringLiteral("--to X, the target position as a number, is required"), io);
+        return usageError(command, QStringLiteral("--to X, the target position as a number, is required"), io);
     int wait = 0;
     if (const auto stop = timeoutMs(command, *o, wait, io))
         return *stop;
@@ -378,7 +354,7 @@ int moveCommand(const QStringList& args, const Streams& io)
         return *stop;
     const auto target = moveTargetCounts(to, s.settings.DistanceUnit.scale, s.settings.DistancePerCount);
     if (!target)
-        return usage(command, QStringLiteral("the target %1 lies outside the controller's range").arg(to), io);
+        return usageError(command, QStringLiteral("the target %1 lies outside the controller's range").arg(to), io);
     const MoveResult m = StartMove(*s.link, *target);
     if (!m.started)
         return refused(command, QStringLiteral("the move was not started: ") + m.error, io);
@@ -392,16 +368,16 @@ int homeCommand(const QStringList& args, const Streams& io)
     const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {},
                          error);
     if (!o)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     if (o->help) {
         io.print(homeHelp());
         return ExitOk;
     }
     if (!o->rest.isEmpty())
-        return usage(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     const QString direction = o->values.value(QStringLiteral("--direction"));
     if (direction != QLatin1String("forward") && direction != QLatin1String("reverse"))
-        return usage(command, QStringLiteral("--direction must be forward or reverse"), io);
+        return usageError(command, QStringLiteral("--direction must be forward or reverse"), io);
     int wait = 0;
     if (const auto stop = timeoutMs(command, *o, wait, io))
         return *stop;
@@ -419,20 +395,20 @@ int outputCommand(const QStringList& args, const Streams& io)
     QString error;
     const auto o = parse(args, {QStringLiteral("--units")}, {}, error);
     if (!o)
-        return usage(command, error, io);
+        return usageError(command, error, io);
     if (o->help) {
         io.print(outputHelp());
         return ExitOk;
     }
     if (o->rest.size() != 2)
-        return usage(command, QStringLiteral("give the output number N (1 to 4) and on or off"), io);
+        return usageError(command, QStringLiteral("give the output number N (1 to 4) and on or off"), io);
     bool ok = false;
     const int n = o->rest[0].toInt(&ok);
     const QString state = o->rest[1].toLower();
     if (!ok || n < 1 || n > 4)
-        return usage(command, QStringLiteral("the output number must be 1 to 4, not \"%1\"").arg(o->rest[0]), io);
+        return usageError(command, QStringLiteral("the output number must be 1 to 4, not \"%1\"").arg(o->rest[0]), io);
     if (state != QLatin1String("on") && state != QLatin1String("off"))
-        return usage(command, QStringLiteral("say on or off, not \"%1\"").arg(o->rest[1]), io);
+        return usageError(command, QStringLiteral("say on or off, not \"%1\"").arg(o->rest[1]), io);
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
         return *stop;

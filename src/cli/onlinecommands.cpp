@@ -38,35 +38,24 @@ std::optional<OnlineOptions> parseOnline(const QStringList& args, const QStringL
                                          QString& error)
 {
     OnlineOptions o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")))
-            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-                value = arg.mid(eq + 1);
-                arg = arg.left(eq);
-                hasValue = true;
-            }
+    ArgumentReader reader(args);
+    while (!reader.atEnd()) {
+        OptionWord w = reader.next();
+        const QString& arg = w.name;
         if (valued.contains(arg)) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("option %1 needs a value").arg(arg);
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
+            if (!reader.takeValue(w, error))
+                return std::nullopt;
             if (arg == QLatin1String("--port"))
-                o.port = value;
+                o.port = w.value;
             else if (arg == QLatin1String("--location"))
-                o.location = value;
+                o.location = w.value;
             else if (arg == QLatin1String("-o") || arg == QLatin1String("--output"))
-                o.output = value;
+                o.output = w.value;
             else if (arg == QLatin1String("--add"))
-                o.added << value;
+                o.added << w.value;
             continue;
         }
-        if (flags.contains(arg) && !hasValue) {
+        if (flags.contains(arg) && !w.hasValue) {
             if (arg == QLatin1String("--scan"))
                 o.scan = true;
             else if (arg == QLatin1String("--no-system"))
@@ -79,15 +68,9 @@ std::optional<OnlineOptions> parseOnline(const QStringList& args, const QStringL
                 o.yes = false;
             continue;
         }
-        o.rest << args[i];
+        o.rest << reader.word();
     }
     return o;
-}
-
-int usageError(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
-    return ExitFailure;
 }
 
 int controllerError(const QString& command, const QString& error, const Streams& io)

@@ -24,12 +24,6 @@ struct LoadedProgram {
     std::unique_ptr<ProgramDocument> doc;
 };
 
-int usageError(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
-    return ExitFailure;
-}
-
 // Parses the options and opens the file. Gives the exit code to stop with, or nothing when
 // the program is loaded (or when help was printed, then `helped` is set).
 std::optional<int> openProgram(const QString& command, const QString& help, const QStringList& args,

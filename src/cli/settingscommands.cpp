@@ -1,5 +1,7 @@
 #include "cli/settingscommands.h"
 
+#include "cli/clioptions.h"
+
 #include "cli/cliprompter.h"
 #include "link/link.h"
 #include "link/programtransfer.h"
@@ -17,7 +19,7 @@ namespace kelvanta::cli {
 
 namespace {
 
-constexpr int ExitRefused = 1;
+const QString SettingsCommand = QStringLiteral("settings");
 
 struct SettingsOptions {
     QString action;
@@ -30,54 +32,30 @@ struct SettingsOptions {
     bool help = false;
 };
 
-int usage(const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli settings: %1\nTry 'kelvanta-cli settings --help'.\n").arg(error));
-    return ExitFailure;
-}
-
-int refused(const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli settings: %1\n").arg(error));
-    return ExitRefused;
-}
-
 std::optional<SettingsOptions> parse(const QStringList& args, QString& error)
 {
     SettingsOptions o;
     QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")))
-            if (const auto eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-                value = arg.mid(eq + 1);
-                arg = arg.left(eq);
-                hasValue = true;
-            }
+    ArgumentReader reader(args);
+    while (!reader.atEnd()) {
+        OptionWord w = reader.next();
+        const QString& arg = w.name;
         const bool valued = arg == QLatin1String("--port") || arg == QLatin1String("-o") ||
                             arg == QLatin1String("--output") || arg == QLatin1String("--edition") ||
                             arg == QLatin1String("--bore");
         if (valued) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("option %1 needs a value").arg(arg);
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
+            if (!reader.takeValue(w, error))
+                return std::nullopt;
+            const QString& value = w.value;
             if (arg == QLatin1String("--port")) {
                 o.port = value;
             } else if (arg == QLatin1String("--edition")) {
-                if (value == QLatin1String("linear"))
-                    o.edition = Edition::Linear;
-                else if (value == QLatin1String("rotary"))
-                    o.edition = Edition::Rotary;
-                else {
+                const auto edition = editionNamed(value);
+                if (!edition) {
                     error = QStringLiteral("unknown edition %1 (linear or rotary)").arg(value);
                     return std::nullopt;
                 }
+                o.edition = *edition;
             } else if (arg == QLatin1String("--bore")) {
                 bool ok = false;
                 o.bore = value.toInt(&ok);
@@ -90,7 +68,7 @@ std::optional<SettingsOptions> parse(const QStringList& args, QString& error)
             }
             continue;
         }
-        if (hasValue) {
+        if (w.hasValue) {
             error = QStringLiteral("option %1 takes no value").arg(arg);
             return std::nullopt;
         }
@@ -147,12 +125,12 @@ struct FormSession {
 std::optional<int> readFile(const QString& file, FormSession& session, const Streams& io)
 {
     if (!QFileInfo(file).isFile())
-        return usage(QStringLiteral("there is no setup file %1").arg(file), io);
+        return usageError(SettingsCommand, QStringLiteral("there is no setup file %1").arg(file), io);
     // The port the file names is shown as the file holds it.
     IniDocument doc;
     QString why;
     if (!doc.load(file, &why))
-        return refused(QStringLiteral("cannot read %1: %2").arg(file, why), io);
+        return refused(SettingsCommand, QStringLiteral("cannot read %1: %2").arg(file, why), io);
     const QString port = doc.value(QStringLiteral("Setup"), QStringLiteral("COM Port"));
     session.form.setPortLabels(port.isEmpty() || port == QLatin1String("Unknown")
                                    ? QStringList{QStringLiteral("Unknown")}
@@ -160,7 +138,7 @@ std::optional<int> readFile(const QString& file, FormSession& session, const Str
                                0);
     const SetupLoad load = GetSetupSettings(session.form, file, QString());
     if (!load.valid)
-        return refused(QStringLiteral("%1 is not a setup file of this program").arg(file), io);
+        return refused(SettingsCommand, QStringLiteral("%1 is not a setup file of this program").arg(file), io);
     session.form.ShowSettings();
     return std::nullopt;
 }
@@ -179,19 +157,19 @@ struct LinkSession {
 std::optional<int> connect(const SettingsOptions& o, LinkSession& s, const Streams& io)
 {
     if (o.port.isEmpty())
-        return usage(QStringLiteral("--port PORT is required (a device path, or sim)"), io);
+        return usageError(SettingsCommand, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
         entry = s.ports.addSimulated();
     } else {
         if (!QFileInfo::exists(o.port))
-            return usage(QStringLiteral("there is no device %1").arg(o.port), io);
+            return usageError(SettingsCommand, QStringLiteral("there is no device %1").arg(o.port), io);
         entry = s.ports.addDevice(o.port);
     }
     s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
     s.link->ComPort = entry;
     if (!s.link->CheckLink())
-        return refused(QStringLiteral("the controller did not answer the link check on %1").arg(o.port), io);
+        return refused(SettingsCommand, QStringLiteral("the controller did not answer the link check on %1").arg(o.port), io);
     return std::nullopt;
 }
 
@@ -210,7 +188,7 @@ public:
 int show(const SettingsOptions& o, const Streams& io)
 {
     if (o.file.isEmpty())
-        return usage(QStringLiteral("show needs a setup file"), io);
+        return usageError(SettingsCommand, QStringLiteral("show needs a setup file"), io);
     CliPrompter prompter(io.err, false);
     FormSession session(o, prompter);
     if (const auto stop = readFile(o.file, session, io))
@@ -222,7 +200,7 @@ int show(const SettingsOptions& o, const Streams& io)
 int download(const SettingsOptions& o, const Streams& io)
 {
     if (o.file.isEmpty())
-        return usage(QStringLiteral("download needs a setup file"), io);
+        return usageError(SettingsCommand, QStringLiteral("download needs a setup file"), io);
     SettingsPrompter prompter(io.err, o.eeprom);
     LinkSession link(prompter);
     if (const auto stop = connect(o, link, io))
@@ -231,7 +209,7 @@ int download(const SettingsOptions& o, const Streams& io)
     if (o.bore < 0) {
         // The actuator's own bore, so that distances become the right counts.
         if (!link.link->WriteCommand(QStringLiteral("db")))
-            return refused(link.link->CommErrorText, io);
+            return refused(SettingsCommand, link.link->CommErrorText, io);
         const QString reply = link.link->ReadReply();
         withBore.bore = qBound(0, int(reply.mid(3).toInt()), o.edition == Edition::Rotary ? 4 : 1);
     }
@@ -240,7 +218,7 @@ int download(const SettingsOptions& o, const Streams& io)
         return *stop;
     StopProgram(*link.link);
     if (!DownloadSettings(*link.link, session.settings))
-        return refused(link.link->CommErrorText.isEmpty() ? QStringLiteral("the download stopped")
+        return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the download stopped")
                                                           : link.link->CommErrorText,
                        io);
     io.print(prompter.statuses.isEmpty() ? QStringLiteral("Settings have been downloaded.\n")
@@ -251,9 +229,9 @@ int download(const SettingsOptions& o, const Streams& io)
 int upload(const SettingsOptions& o, const Streams& io)
 {
     if (o.output.isEmpty())
-        return usage(QStringLiteral("upload needs -o FILE"), io);
+        return usageError(SettingsCommand, QStringLiteral("upload needs -o FILE"), io);
     if (!o.file.isEmpty())
-        return usage(QStringLiteral("unexpected argument %1").arg(o.file), io);
+        return usageError(SettingsCommand, QStringLiteral("unexpected argument %1").arg(o.file), io);
     SettingsPrompter prompter(io.err, false);
     LinkSession link(prompter);
     if (const auto stop = connect(o, link, io))
@@ -262,10 +240,10 @@ int upload(const SettingsOptions& o, const Streams& io)
     session.form.Loading = true;
     const SettingsReplies replies = readSettingsReplies(*link.link);
     if (!replies.ok)
-        return refused(link.link->CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link->CommErrorText,
+        return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link->CommErrorText,
                        io);
     if (applySettingsReplies(session.form, replies, QString()) == BoreSelectResult::RotaryIniFile)
-        return refused(QStringLiteral("the controller holds the settings of a rotary actuator (use --edition rotary)"),
+        return refused(SettingsCommand, QStringLiteral("the controller holds the settings of a rotary actuator (use --edition rotary)"),
                        io);
     session.form.Loading = false;
     session.form.ShowSettings();
@@ -277,7 +255,7 @@ int upload(const SettingsOptions& o, const Streams& io)
     session.form.setPortLabels({QStringLiteral("Unknown"), link.ports.labels().value(link.link->ComPort)}, 1);
     QString why;
     if (!SaveSetupSettings(session.form, o.output, &why))
-        return refused(QStringLiteral("cannot write %1: %2").arg(o.output, why), io);
+        return refused(SettingsCommand, QStringLiteral("cannot write %1: %2").arg(o.output, why), io);
     io.print(QStringLiteral("Settings have been uploaded into %1.\n").arg(o.output));
     return ExitOk;
 }
@@ -313,7 +291,7 @@ int settingsCommand(const QStringList& args, const Streams& io)
     QString error;
     const auto o = parse(args, error);
     if (!o)
-        return usage(error, io);
+        return usageError(SettingsCommand, error, io);
     if (o->help) {
         io.print(settingsHelp());
         return ExitOk;
@@ -324,7 +302,7 @@ int settingsCommand(const QStringList& args, const Streams& io)
         return download(*o, io);
     if (o->action == QLatin1String("upload"))
         return upload(*o, io);
-    return usage(QStringLiteral("unknown action %1 (show, download or upload)").arg(o->action), io);
+    return usageError(SettingsCommand, QStringLiteral("unknown action %1 (show, download or upload)").arg(o->action), io);
 }
 
 }  // namespace kelvanta::cli
