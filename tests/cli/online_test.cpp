@@ -174,6 +174,20 @@ TEST_F(OnlineCli, UploadTakesItsProgramOptionsInBothForms)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
 }
 
+TEST_F(OnlineCli, AStoreTheControllerCannotKeepIsAFailure)
+{
+    put(1, {.command = "ST"});
+    const QString file = saved("stop.prg");
+    SimProgram sim({"--eeprom", "/dev/null/eeprom"});  // an EEPROM that cannot be written
+    CliRun r = runTool({"download", "--port", sim.path(), "--location", "3", file});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("EEPROM error")) << r.err.toStdString();
+    // The RAM needs no EEPROM.
+    r = runTool({"download", "--port", sim.path(), "--location", "ram", file});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+}
+
 TEST_F(OnlineCli, UploadOnAFullDiskKeepsTheOldFile)
 {
     for (int row = 1; row <= 30; ++row)
