@@ -4,6 +4,7 @@
 #include "link/link.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,10 @@ using namespace kelvanta::daq;
 
 namespace {
 
-class CaptureOnSim : public ::testing::Test {
+class CaptureOnSim : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
     CaptureOnSim()
     {
-        auto p = std::make_unique<SimulatedPort>(clock);
-        entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
-        link.parallelProbes = false;
         link.hooks.clipboardText = [this](const QString& t) { clipboard << t; };
         link.ComPort = entry;
     }
@@ -34,12 +32,7 @@ protected:
         return decodeSamples(fetchSamples(link, r.type), out);
     }
 
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    PortList ports;
-    Link link{ports, clock, prompter};
     QStringList clipboard;
-    int entry = 0;
 };
 
 TEST_F(CaptureOnSim, PositionRampOfTheMove)

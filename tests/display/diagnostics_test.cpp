@@ -6,6 +6,7 @@
 #include "link/encodings.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
 
@@ -102,25 +103,9 @@ TEST(Decoding, FaultTextsAndHistory)
 
 namespace {
 
-class OnSim : public ::testing::Test {
+class OnSim : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
-    OnSim()
-    {
-        auto p = std::make_unique<SimulatedPort>(clock);
-        port = p.get();
-        entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
-        link.parallelProbes = false;
-        link.ComPort = entry;
-        online = link.CheckLink();
-    }
-    SimulatedController& sim() { return port->controller(); }
-
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    PortList ports;
-    Link link{ports, clock, prompter};
-    SimulatedPort* port = nullptr;
-    int entry = 0;
+    OnSim() : online(connect()) {}
     bool online = false;
 };
 

@@ -5,6 +5,7 @@
 #include "link/statuspoll.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -17,27 +18,10 @@ namespace {
 const QString Program = QStringLiteral(
     "NOTest cell\\0\rSL1\rHM0\rSO00000001\rRP3\rSP15AC\rTA64\rTD64\rFL56B\rWT1F4\rRE0\rGT8001\rEN\r");
 
-class Simulated : public ::testing::Test {
+class Simulated : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
-    explicit Simulated(SimOptions options = {})
-    {
-        auto p = std::make_unique<SimulatedPort>(clock, options);
-        port = p.get();
-        entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
-        link.parallelProbes = false;
-    }
-    bool online()
-    {
-        link.ComPort = entry;
-        return link.CheckLink();
-    }
-
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    PortList ports;
-    Link link{ports, clock, prompter};
-    SimulatedPort* port = nullptr;
-    int entry = 0;
+    explicit Simulated(SimOptions options = {}) : SimulatedLink(options) {}
+    bool online() { return connect(); }
 };
 
 }  // namespace

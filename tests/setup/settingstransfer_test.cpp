@@ -8,6 +8,7 @@
 #include "setup/setupfile.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,13 @@ using namespace kelvanta;
 
 namespace {
 
-class Transfer : public ::testing::Test {
+class Transfer : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
-    Transfer()
+    Transfer() : online(connect())
     {
-        auto p = std::make_unique<SimulatedPort>(clock);
-        port = p.get();
-        entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
-        link.parallelProbes = false;
-        link.ComPort = entry;
-        online = link.CheckLink();
         prepareStartSettings(s, Edition::Linear);
         form.chooseBritish();
     }
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    PortList ports;
-    Link link{ports, clock, prompter};
-    SimulatedPort* port = nullptr;
-    int entry = 0;
     bool online = false;
     Settings s;
     SetupForm form{s, prompter};
