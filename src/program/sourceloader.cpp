@@ -38,6 +38,21 @@ double decimalValue(const QString& text)
     return v;
 }
 
+// A field that holds a small choice as decimal digits (a source number, a direction): digits
+// only, for a number up to 9999. A sign, a fraction or an exponent would be written back in a
+// form that reads differently, so such a line is a bad line from the start.
+double choiceDigits(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    const qlonglong value = ok ? t.toLongLong(&ok) : 0;
+    if (!ok || value > 9999)
+        throw LoadError(QStringLiteral("Type mismatch"));
+    return double(value);
+}
+
 QString beforeBackslash(const QString& arg)
 {
     const auto p = arg.indexOf(QLatin1Char('\\'));
@@ -269,15 +284,8 @@ private:
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");
         } else if (is(code, "SV")) {
-            // The source is a number among 0, 2, 4, 6 and 80 in at most four digits; a sign, an
-            // exponent or a longer number would be written back in a form that reads differently.
-            const QString source = beforeBackslash(arg).trimmed();
-            if (!arg.startsWith(QLatin1Char('\\')) &&
-                (source.isEmpty() || !std::all_of(source.begin(), source.end(), [](QChar c) { return c.isDigit(); })))
-                throw LoadError(QStringLiteral("Type mismatch"));
-            const double data = arg.startsWith(QLatin1Char('\\')) ? 0.0 : decimalValue(source);
-            if (data > 9999)
-                throw LoadError(QStringLiteral("Type mismatch"));
+            // The source is a number among 0, 2, 4, 6 and 80.
+            const double data = arg.startsWith(QLatin1Char('\\')) ? 0.0 : choiceDigits(beforeBackslash(arg));
             f.Data = data;
             const auto p = arg.indexOf(QLatin1Char('\\'));
             f.VariableUsed = (p < 0 ? QString() : arg.mid(p)) + QStringLiteral("h");
@@ -482,7 +490,7 @@ private:
         } else {
             f.LineNum = 1;
             f.Data = D(arg.mid(4, 4));
-            f.Speed = decimalValue(arg.right(4));
+            f.Speed = choiceDigits(arg.right(4));  // the direction
         }
     }
 
