@@ -53,10 +53,11 @@ QString decimal(const LineValue& v) { return numberText(number(v)); }
 // The characters of a reference before its "h" marker: "\" and the key's digits ("\8005h" gives
 // "\8005"; a key alone, "8005h", gives "8005"). A malformed reference with fewer digits keeps what it has, never the marker, so
 // that reading the text back gives the same reference again.
+// The reference without the "h" that marks its end. Only that one: an "h" inside a malformed
+// key is part of it, so the key is written back as it was read.
 QString referenceKey(const QString& reference)
 {
-    const auto marker = reference.indexOf(QLatin1Char('h'));
-    return marker < 0 ? reference : reference.left(marker);
+    return reference.endsWith(QLatin1Char('h')) ? reference.chopped(1) : reference;
 }
 
 // V(x): a reference is written as its first five characters, "\" and the key's four digits
