@@ -122,10 +122,8 @@ FieldUnit fieldUnit(SetupField f)
     }
 }
 
-SetupForm::SetupForm(Settings& settings, Prompter& prompter) : m_s(settings), m_prompter(&prompter)
+void SetupForm::showListsAndTicks()
 {
-    m_list.fill(0);
-    m_list[idx(SetupList::Distance)] = -1;  // never chosen: its text is always empty
     m_list[idx(SetupList::Distance2)] = std::max<int>(0, m_s.DistanceUnit.index);
     m_list[idx(SetupList::Speed)] = std::max<int>(0, m_s.SpeedUnit.index);
     m_list[idx(SetupList::Time)] = std::max<int>(0, m_s.TimeUnit.index);
@@ -134,6 +132,13 @@ SetupForm::SetupForm(Settings& settings, Prompter& prompter) : m_s(settings), m_
     m_tick[idx(SetupTick::AutoExec)] = m_s.AutoExecute;
     m_tick[idx(SetupTick::EnableSoft)] = m_s.SoftLimits ? 1 : 0;
     m_tick[idx(SetupTick::PosComp)] = m_s.PosComp ? 1 : 0;
+}
+
+SetupForm::SetupForm(Settings& settings, Prompter& prompter) : m_s(settings), m_prompter(&prompter)
+{
+    m_list.fill(0);
+    m_list[idx(SetupList::Distance)] = -1;  // never chosen: its text is always empty
+    showListsAndTicks();
     for (int i = 0; i < SetupFieldCount; ++i)
         m_text[i] = QStringLiteral("0");
 }
@@ -474,14 +479,7 @@ void SetupForm::showAllFromSettings()
     m_text[idx(SetupField::KV)] = QString::number(double(m_s.GainKV));
     m_text[idx(SetupField::KT)] = QString::number(double(m_s.GainKT));
     m_text[idx(SetupField::Password)] = m_s.Password.isEmpty() ? QStringLiteral("0") : m_s.Password;
-    m_list[idx(SetupList::Distance2)] = std::max<int>(0, m_s.DistanceUnit.index);
-    m_list[idx(SetupList::Speed)] = std::max<int>(0, m_s.SpeedUnit.index);
-    m_list[idx(SetupList::Time)] = std::max<int>(0, m_s.TimeUnit.index);
-    m_list[idx(SetupList::Valves)] = m_s.ValvesIndex;
-    m_list[idx(SetupList::Orientation)] = m_s.OrientationIndex;
-    m_tick[idx(SetupTick::AutoExec)] = m_s.AutoExecute;
-    m_tick[idx(SetupTick::EnableSoft)] = m_s.SoftLimits ? 1 : 0;
-    m_tick[idx(SetupTick::PosComp)] = m_s.PosComp ? 1 : 0;
+    showListsAndTicks();
     --m_depth;
     notify();
 }

@@ -118,6 +118,8 @@ public:
     std::function<void()> changed;
 
 private:
+    // The unit lists, valves, orientation and tick boxes as the settings hold them.
+    void showListsAndTicks();
     template <class E>
     static int idx(E e) { return static_cast<int>(e); }
     double number(const QString& text, bool* ok = nullptr) const;
