@@ -14,6 +14,18 @@ using namespace kelvanta::daq;
 
 namespace {
 
+// The whole sequence as the command line runs it.
+PhaseResult runCapture(Link& link, const CaptureRequest& r, Capture& out, const std::atomic<bool>* stop = nullptr)
+{
+    PhaseResult armed = armCapture(link, r);
+    if (!armed.ok)
+        return armed;
+    PhaseResult moved = moveAndRecord(link, r, stop);
+    if (!moved.ok)
+        return moved;
+    return decodeSamples(fetchSamples(link, r.type), out);
+}
+
 class CaptureOnSim : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
     CaptureOnSim()
@@ -21,16 +33,9 @@ protected:
         link.hooks.clipboardText = [this](const QString& t) { clipboard << t; };
         link.ComPort = entry;
     }
-    // The whole sequence as the command line runs it.
     PhaseResult capture(const CaptureRequest& r, Capture& out, const std::atomic<bool>* stop = nullptr)
     {
-        PhaseResult armed = armCapture(link, r);
-        if (!armed.ok)
-            return armed;
-        PhaseResult moved = moveAndRecord(link, r, stop);
-        if (!moved.ok)
-            return moved;
-        return decodeSamples(fetchSamples(link, r.type), out);
+        return runCapture(link, r, out, stop);
     }
 
     QStringList clipboard;
@@ -148,17 +153,6 @@ protected:
         link.ComPort = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
         link.parallelProbes = false;
     }
-    PhaseResult capture(const CaptureRequest& r, Capture& out)
-    {
-        PhaseResult armed = armCapture(link, r);
-        if (!armed.ok)
-            return armed;
-        PhaseResult moved = moveAndRecord(link, r, nullptr);
-        if (!moved.ok)
-            return moved;
-        return decodeSamples(fetchSamples(link, r.type), out);
-    }
-
     ManualClock clock;
     ScriptedPrompter prompter;
     PortList ports;
@@ -173,7 +167,7 @@ TEST_F(WatchedCapture, AsksTheControllerInsteadOfWaitingBlind)
     ASSERT_TRUE(link.CheckLink());
     port->sent.clear();
     Capture c;
-    const PhaseResult r = capture({Position, 3, 0x1451, 0x1B17}, c);
+    const PhaseResult r = runCapture(link, {Position, 3, 0x1451, 0x1B17}, c);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_GT(c.samples.size(), 50);
     EXPECT_NEAR(c.samples.last(), 0x1451, 8);
@@ -201,7 +195,7 @@ TEST_F(WatchedCapture, LateReplyIsDiscardedBeforeTheNextExchange)
         c.setFaults(f);
     };
     Capture c;
-    const PhaseResult r = capture({Position, 3, 0x1451, 0x1B17}, c);
+    const PhaseResult r = runCapture(link, {Position, 3, 0x1451, 0x1B17}, c);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_GT(c.samples.size(), 50);
     QList<QByteArray> commands;
@@ -212,6 +206,8 @@ TEST_F(WatchedCapture, LateReplyIsDiscardedBeforeTheNextExchange)
     const qsizetype v = commands.indexOf("V1B17");
     ASSERT_GE(v, 0);
     EXPECT_EQ(commands.value(v + 1), "R1");
+    // The answer to "V" was late indeed: the arming waited past its acknowledgement time.
+    EXPECT_GT(port->sent[v + 1].atMs - port->sent[v].atMs, 1000);
 }
 
 TEST(CaptureFields, ChecksBeforeAnythingIsSent)

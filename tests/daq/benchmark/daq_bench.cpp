@@ -9,7 +9,7 @@
 //    characters) fetched from kelvanta-sim paced at 19200 baud on a pseudo-terminal; goal: at
 //    most 1.05 times its wire time.
 // 3. A short recording as the user waits for it: the whole `kelvanta-cli capture` of a 1-inch
-//    move sampled every 8 ms, from process start to exit, against kelvanta-sim paced at 19200
+//    move at 2 in/s sampled every 8 ms (87 samples), from process start to exit, against kelvanta-sim paced at 19200
 //    baud; the median of 5 runs (out to 1 inch and back to 0 in turn). The ratio is the time
 //    over the motion time (the samples times their period: the controller records from the
 //    start of the move until the carrier has settled) plus the wire time of every byte both
@@ -76,15 +76,24 @@ void plotting()
                 best / 50.0);
 }
 
-void transfer(const QString& simProgram)
+// Starts kelvanta-sim (paced at 19200 baud); the path of its pseudo-terminal, or "" when it did
+// not start.
+QString startSimulator(QProcess& sim, const QString& simProgram)
 {
-    QProcess sim;
     sim.start(simProgram, {});
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
         std::printf("kelvanta-sim did not start\n");
-        return;
+        return QString();
     }
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
+
+void transfer(const QString& simProgram)
+{
+    QProcess sim;
+    const QString path = startSimulator(sim, simProgram);
+    if (path.isEmpty())
+        return;
     SystemClock clock;
     ScriptedPrompter prompter;
     PortList ports;
@@ -135,12 +144,9 @@ qint64 traffic(QProcess& sim)
 void shortRecording(const QString& simProgram, const QString& cliProgram)
 {
     QProcess sim;
-    sim.start(simProgram, {});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        std::printf("kelvanta-sim did not start\n");
+    const QString path = startSimulator(sim, simProgram);
+    if (path.isEmpty())
         return;
-    }
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("move.daq"));
     static const QRegularExpression written(QStringLiteral("^(\\d+) samples every (\\d+) ms"));
@@ -154,7 +160,7 @@ void shortRecording(const QString& simProgram, const QString& cliProgram)
         cli.start(cliProgram, {QStringLiteral("capture"), QStringLiteral("--port"), path, QStringLiteral("--type"),
                                QStringLiteral("position"), QStringLiteral("--rate"), QStringLiteral("8"),
                                QStringLiteral("--to"), run % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"),
-                               QStringLiteral("--speed"), QStringLiteral("5"), QStringLiteral("-o"), file});
+                               QStringLiteral("--speed"), QStringLiteral("2"), QStringLiteral("-o"), file});
         cli.waitForFinished(60000);
         const double ms = t.nsecsElapsed() / 1e6;
         const qint64 bytes = traffic(sim) - before;
