@@ -152,6 +152,7 @@ int captureCommand(const QStringList& args, const Streams& io)
     }
     Link link(ports, clock, prompter);
     link.parallelProbes = false;
+    link.identityOnConnect = false;  // a recording does not depend on it
     link.ComPort = entry;
     if (!link.CheckLink())
         return refused(cmd, QStringLiteral("the controller did not answer the link check on %1").arg(port), io);

@@ -96,6 +96,7 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
     }
     s.portName = o.port;
     s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
+    s.link->identityOnConnect = false;  // the fault history reads it when it needs it
     s.link->ComPort = entry;
     if (!s.link->CheckLink())
         return refused(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName), io);

@@ -136,7 +136,11 @@ struct Session {
     int entry = 0;
     QString portName;
 
-    void start() { link = std::make_unique<Link>(ports, clock, prompter); }
+    void start()
+    {
+        link = std::make_unique<Link>(ports, clock, prompter);
+        link->identityOnConnect = false;  // read by the commands that show or use it
+    }
 };
 
 // Picks the port named by --port: "sim" or a device path that exists. Gives the exit code to
@@ -365,6 +369,7 @@ int statusCommand(const QStringList& args, const Streams& io)
         return controllerError(command, noAnswerText(s), io);
     }
     io.print(QStringLiteral("ONLINE\n"));
+    s.link->EnsureFirmwareVersion();
     io.print(QStringLiteral("Identity: %1\n").arg(s.link->FirmwareIdentity));
     io.print(QStringLiteral("State: %1\n").arg(runStateText(r.state).trimmed()));
     return ExitOk;

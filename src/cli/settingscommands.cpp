@@ -167,6 +167,7 @@ std::optional<int> connect(const SettingsOptions& o, LinkSession& s, const Strea
         entry = s.ports.addDevice(o.port);
     }
     s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
+    s.link->identityOnConnect = false;  // the settings transfer reads it when it needs it
     s.link->ComPort = entry;
     if (!s.link->CheckLink())
         return refused(SettingsCommand, QStringLiteral("the controller did not answer the link check on %1").arg(o.port), io);

@@ -28,12 +28,57 @@ QString checkCaptureFields(const QString& positionText, const QString& speedText
 
 namespace {
 
+// How often the controller is asked while the sequence waits on it: the recording's state
+// ("dr") and the in-position output.
+constexpr int PollMs = 100;
+// How long the controller is given to arm the recording.
+constexpr int ArmLimitMs = 1000;
+// How long a recording may still run after the move has been stopped, and before the dump.
+constexpr int StopTailLimitMs = 500;
+constexpr int DumpLimitMs = 1000;
+
 PhaseResult failed(const QString& message)
 {
     PhaseResult r;
     r.message = message;
     return r;
 }
+
+// Waits until the next poll is due, PollMs after `since`, returning early (true) when `stopped`
+// says so.
+template<typename Stopped>
+bool waitForNextPoll(Link& link, qint64 since, const Stopped& stopped)
+{
+    for (;;) {
+        if (stopped())
+            return true;
+        const qint64 left = since + PollMs - link.clock().nowMs();
+        if (left <= 0)
+            return false;
+        link.clock().sleepMs(static_cast<int>(qMin<qint64>(left, 50)));
+    }
+}
+
+// Asks "dr" until `done` accepts its reply, every PollMs, at most `limitMs` (or until the
+// cancel flag is set); the last reply read.
+template<typename Done>
+QString pollRecordingState(Link& link, int limitMs, const Done& done)
+{
+    const qint64 start = link.clock().nowMs();
+    const auto cancelled = [&link] { return link.CancelRequested.load(); };
+    for (;;) {
+        const qint64 asked = link.clock().nowMs();
+        link.WriteCommand(QStringLiteral("dr"));
+        const QString reply = link.ReadReply();
+        if (done(reply) || link.clock().nowMs() - start >= limitMs)
+            return reply;
+        if (waitForNextPoll(link, asked, cancelled))
+            return reply;
+    }
+}
+
+// The recording is over: "dr" answers without the armed code.
+bool recordingOver(const QString& reply, const QString& code) { return !reply.isEmpty() && reply.right(4) != code; }
 
 }  // namespace
 
@@ -50,19 +95,20 @@ PhaseResult armCapture(Link& link, const CaptureRequest& request)
     if (!isDataType(request.type))
         return failed(QStringLiteral("Invalid data type"));
 
-    // Speed.
-    link.ReceiveResponse();
+    // Speed. A late answer to an earlier command is discarded before it, and a late second
+    // answer after it; the emptying waits only while something may still be on its way.
+    link.EmptyInputBuffer();
     link.WriteCommand(QStringLiteral("V") + GetHex(request.speedCounts));
     link.ReceiveResponse();
-    link.ReceiveResponse();
+    link.EmptyInputBuffer();
 
-    // Arm.
+    // Arm, and ask until the controller says it is armed.
     link.WriteCommand(armCommand(request.type));
     link.ReceiveResponse();
-    link.clock().sleepMs(100);
-    link.WriteCommand(QStringLiteral("dr"));
-    const QString armed = link.ReadReply();
-    if (armed.mid(6, 1) != QString(typeDigit(request.type)))
+    const QString digit(typeDigit(request.type));
+    const QString armed =
+        pollRecordingState(link, ArmLimitMs, [&digit](const QString& reply) { return reply.mid(6, 1) == digit; });
+    if (armed.mid(6, 1) != digit)
         return failed(QStringLiteral("Unable to set DAQ flag"));
 
     // Period.
@@ -123,19 +169,17 @@ PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::
         link.WriteCommand(QStringLiteral("X"));
         link.ReceiveResponse();
     };
+    // Asked every PollMs: the recording's state and, once it is over, the in-position output.
+    qint64 asked = link.clock().nowMs();
+    bool wasStopped = false;
     for (;;) {
         link.clock().processEvents();
-        bool halted = false;
-        for (int slice = 0; slice < 10 && !halted; ++slice) {
-            if (stopped())
-                halted = true;
-            else
-                link.clock().sleepMs(50);
-        }
-        if (halted || stopped()) {
+        if (waitForNextPoll(link, asked, stopped) || stopped()) {
             halt();
+            wasStopped = true;
             break;
         }
+        asked = link.clock().nowMs();
         link.WriteCommand(QStringLiteral("dr"));
         const QString reply = link.ReadReply();
         if (!reply.isEmpty())
@@ -146,10 +190,14 @@ PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::
             r.message = QStringLiteral("The controller stopped answering during the recorded move.");
             break;
         }
-        if (!reply.isEmpty() && reply.right(4) != code && IsInPosition(link))
+        if (recordingOver(reply, code) && IsInPosition(link))
             break;
     }
-    link.clock().sleepMs(500);
+    // A stopped move still records its tail: its end is asked for rather than waited out.
+    if (wasStopped) {
+        link.CancelRequested = false;
+        pollRecordingState(link, StopTailLimitMs, [&code](const QString& reply) { return recordingOver(reply, code); });
+    }
     link.CancelRequested = false;
     return r;
 }
@@ -159,7 +207,12 @@ QString fetchSamples(Link& link, int type, std::atomic<std::atomic<qint64>*>* re
     if (received)
         received->store(&link.ReceivedLength);
     link.ReceivedLength = 0;
-    link.clock().sleepMs(1000);
+    // The dump waits for the recording to be over, which the controller says at once after
+    // a move that ended in position.
+    if (!link.CancelRequested) {
+        const QString code = armedCode(type);
+        pollRecordingState(link, DumpLimitMs, [&code](const QString& reply) { return recordingOver(reply, code); });
+    }
     QByteArray text;
     if (!link.CancelRequested && link.SendCommand(dumpCommand(type)))
         text = link.ReceiveLongData();

@@ -233,7 +233,9 @@ bool commit(QSaveFile& file, const QByteArray& bytes, QString& error)
 bool writePlotPng(const QString& path, const PlotInput& input, const QSize& size, const PlotStyle& style,
                   QString& error)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    // The plot is opaque: an image without an alpha channel is written as an RGB PNG, which
+    // compresses in a fraction of the time an RGBA one takes.
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);

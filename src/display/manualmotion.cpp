@@ -201,6 +201,8 @@ std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPro
 FaultHistoryResult ReadFaultHistory(Link& link)
 {
     FaultHistoryResult r;
+    // The history's layout depends on the firmware.
+    link.EnsureFirmwareVersion();
     r.supports125 = link.FirmwareSupports125;
     if (!link.SendCommand(QStringLiteral("dQ"))) {
         r.error = link.CommErrorText;

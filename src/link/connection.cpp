@@ -55,7 +55,7 @@ bool Link::CheckLink(const std::function<bool()>& giveWay)
             if (reply.contains(QLatin1String("SK"))) {
                 SetOnlineStatus(true);
                 // The identity only changes with the controller: it is read once per connection.
-                if (!m_identityRead && !(giveWay && giveWay()))
+                if (identityOnConnect && !m_identityRead && !(giveWay && giveWay()))
                     ReadFirmwareVersion();
                 FailedChecks = 0;
                 return true;
@@ -97,6 +97,12 @@ void Link::ReadFirmwareVersion()
     FirmwareSupports125 = version->major > 1 || (version->major == 1 && version->minor >= 25);
 }
 
+void Link::EnsureFirmwareVersion()
+{
+    if (!m_identityRead)
+        ReadFirmwareVersion();
+}
+
 Link::ProbeResult Link::probe(int entry, bool readIdentity, const std::atomic<bool>* abort)
 {
     ProbeResult result;
@@ -107,8 +113,9 @@ Link::ProbeResult Link::probe(int entry, bool readIdentity, const std::atomic<bo
         result.openError = p->errorText();
         return result;
     }
-    LineState line = LineState::Arriving;  // just opened: whatever is on the line is stale
-    emptyInput(*p, m_clock, line);
+    // Just opened: whatever waits is stale and goes at once.
+    p->readAll();
+    LineState line = LineState::Settled;
     if (p->write("dk\r")) {
         line = LineState::Awaiting;
         result.answered = readNormalised(*p, 2000, abort, line).contains(QLatin1String("SK"));

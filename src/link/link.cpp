@@ -62,8 +62,10 @@ bool Link::OpenPort(int entry)
     }
     OpenErrorText.clear();
     m_openEntry = entry;
-    // A new connection: whatever the line still holds is unknown, and so is the controller.
-    m_line = LineState::Arriving;
+    // A new connection: whatever the line still holds is stale and is dropped at once (a
+    // serial device drops its input as it opens); the controller is unknown.
+    p->readAll();
+    m_line = LineState::Settled;
     m_identityRead = false;
     return true;
 }

@@ -68,6 +68,10 @@ public:
     bool StatusPollRunning = false;
     // Scans probe their candidates each on its own thread. Off for tests on a ManualClock.
     bool parallelProbes = true;
+    // The link check reads the identity once per connection (the tool's long-lived one). A
+    // command line run is a connection of its own: it turns this off, and the operations that
+    // use the identity ask for it (EnsureFirmwareVersion).
+    bool identityOnConnect = true;
     LinkHooks hooks;
 
     PortList& ports() { return m_ports; }
@@ -120,6 +124,9 @@ public:
     // Asks for the identity ("dz"). The link check does so once per connection, and again after
     // a failed check or a restart of the controller.
     void ReadFirmwareVersion();
+    // Reads the identity unless it has been read since the port was opened, the last failed
+    // check or a restart: what the operations that depend on the firmware call first.
+    void EnsureFirmwareVersion();
     bool StartupScan();
     bool ScanPorts();
     bool Connect();

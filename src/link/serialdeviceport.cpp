@@ -72,6 +72,10 @@ bool SerialDevicePort::open()
         return false;
     }
     m_serial->clearError();
+    // What the device received before it was opened (a reply to someone else, a banner) is
+    // stale: dropped at once, so no quiet wait is needed before the first command.
+    m_serial->clear(QSerialPort::Input);
+    m_serial->clearError();
     m_error.clear();
     return true;
 }

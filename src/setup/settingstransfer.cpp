@@ -57,6 +57,7 @@ bool DownloadSettings(Link& link, const Settings& s)
             return false;
         link.ReceiveResponse();
     }
+    link.EnsureFirmwareVersion();  // which settings the firmware takes
     const QStringList commands = settingsCommands(s, firmwareHasMonitoring(link.FirmwareVersion));
     qint64 sent = 0;
     for (const QString& command : commands) {
@@ -111,6 +112,7 @@ bool SettingsReplies::has(const QString& query) const
 SettingsReplies readSettingsReplies(Link& link)
 {
     SettingsReplies out;
+    link.EnsureFirmwareVersion();  // which settings the firmware has
     out.monitoring = firmwareHasMonitoring(link.FirmwareVersion);
     auto ask = [&link, &out](const QString& query) {
         if (!link.WriteCommand(query))

@@ -2,8 +2,9 @@
 
 #include "program/linedescription.h"
 
-#include <QFile>
 #include <QHash>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -21,14 +22,26 @@ namespace kelvanta {
 
 namespace {
 
-// SVG rendered straight to a pixmap of the wanted size, so that pictures stay sharp at every
-// scale factor.
-QPixmap render(const QString& path, int size, qreal dpr = 1.0)
+// One parsed renderer per picture file, made when the file is first drawn and kept for the
+// program's life. Pictures are drawn on the user-interface thread only.
+QSvgRenderer& rendererFor(const QString& path)
 {
-    initIconResources();
-    QPixmap pm(QSize(size, size) * dpr);
+    static QHash<QString, QSvgRenderer*> renderers;
+    auto it = renderers.find(path);
+    if (it == renderers.end()) {
+        initIconResources();
+        it = renderers.insert(path, new QSvgRenderer(path));
+    }
+    return **it;
+}
+
+// The picture drawn straight into a pixmap of the wanted size, so that it stays sharp at every
+// scale factor.
+QPixmap render(const QString& path, QSize size, qreal dpr = 1.0)
+{
+    QPixmap pm(size * dpr);
     pm.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
+    QSvgRenderer& renderer = rendererFor(path);
     if (renderer.isValid()) {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
@@ -38,13 +51,58 @@ QPixmap render(const QString& path, int size, qreal dpr = 1.0)
     return pm;
 }
 
-QIcon iconFrom(const QString& path)
-{
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48, 64})
-        icon.addPixmap(render(path, size));
-    return icon;
-}
+QPixmap render(const QString& path, int size, qreal dpr = 1.0) { return render(path, QSize(size, size), dpr); }
+
+// An icon that draws its picture file at the size asked, when it is asked, and keeps what it
+// drew. The pictures are square. A disabled or selected picture is made from the normal one the
+// way the style makes it for any pixmap icon.
+class PictureEngine : public QIconEngine {
+public:
+    explicit PictureEngine(QString path) : m_path(std::move(path)) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmapAt(actualSize(size, mode, state), mode, state, 1.0);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize side = actualSize(rect.size(), mode, state);
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QRect target(QPoint(0, 0), side);
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, pixmapAt(side, mode, state, dpr));
+    }
+    QIconEngine* clone() const override { return new PictureEngine(*this); }
+    QString key() const override { return QStringLiteral("KelvantaPicture"); }
+    QString iconName() override { return m_path; }
+
+private:
+    QPixmap pixmapAt(QSize size, QIcon::Mode mode, QIcon::State state, qreal dpr)
+    {
+        if (size.isEmpty())
+            return QPixmap();
+        const QString key = QStringLiteral("%1x%2@%3/%4").arg(size.width()).arg(size.height()).arg(dpr).arg(int(mode));
+        auto it = m_drawn.find(key);
+        if (it != m_drawn.end())
+            return *it;
+        QPixmap pm = render(m_path, size, dpr);
+        if (mode != QIcon::Normal) {
+            const QIcon plain(pm);
+            pm = plain.pixmap(size, dpr, mode, state);
+        }
+        return *m_drawn.insert(key, pm);
+    }
+
+    QString m_path;
+    QHash<QString, QPixmap> m_drawn;
+};
+
+QIcon pictureIcon(const QString& path) { return QIcon(new PictureEngine(path)); }
 
 }  // namespace
 
@@ -64,7 +122,7 @@ QIcon linePicture(int index)
         index = 17;
     auto it = cache.find(index);
     if (it == cache.end())
-        it = cache.insert(index, iconFrom(QStringLiteral(":/icons/") + linePictureName(index)));
+        it = cache.insert(index, pictureIcon(QStringLiteral(":/icons/") + linePictureName(index)));
     return *it;
 }
 
@@ -78,7 +136,7 @@ QIcon toolbarPicture(const QString& key)
     static QHash<QString, QIcon> cache;
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, iconFrom(QStringLiteral(":/icons/%1.svg").arg(key)));
+        it = cache.insert(key, pictureIcon(QStringLiteral(":/icons/%1.svg").arg(key)));
     return *it;
 }
 
@@ -99,6 +157,10 @@ QPixmap statusPixmap(int index, int size)
     return pm;
 }
 
-QIcon applicationIcon() { return iconFrom(QStringLiteral(":/icons/app.svg")); }
+QIcon applicationIcon()
+{
+    static const QIcon icon = pictureIcon(QStringLiteral(":/icons/app.svg"));
+    return icon;
+}
 
 }  // namespace kelvanta

@@ -81,6 +81,7 @@ TEST(DaqCli, CaptureOnAPtyThenPlotEveryKind)
     ASSERT_EQ(runTool({"plot", daqFile, "-o", png}).code, 0);
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(image.hasAlphaChannel());  // an opaque plot: RGB, quicker to compress than RGBA
     int red = 0;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)

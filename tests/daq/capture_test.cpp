@@ -2,6 +2,7 @@
 
 #include "daq/capture.h"
 #include "link/link.h"
+#include "sim/device.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
 #include "support/simulated_link.h"
@@ -13,6 +14,18 @@ using namespace kelvanta::daq;
 
 namespace {
 
+// The whole sequence as the command line runs it.
+PhaseResult runCapture(Link& link, const CaptureRequest& r, Capture& out, const std::atomic<bool>* stop = nullptr)
+{
+    PhaseResult armed = armCapture(link, r);
+    if (!armed.ok)
+        return armed;
+    PhaseResult moved = moveAndRecord(link, r, stop);
+    if (!moved.ok)
+        return moved;
+    return decodeSamples(fetchSamples(link, r.type), out);
+}
+
 class CaptureOnSim : public ::testing::Test, public kelvanta::testing::SimulatedLink {
 protected:
     CaptureOnSim()
@@ -20,16 +33,9 @@ protected:
         link.hooks.clipboardText = [this](const QString& t) { clipboard << t; };
         link.ComPort = entry;
     }
-    // The whole sequence as the command line runs it.
     PhaseResult capture(const CaptureRequest& r, Capture& out, const std::atomic<bool>* stop = nullptr)
     {
-        PhaseResult armed = armCapture(link, r);
-        if (!armed.ok)
-            return armed;
-        PhaseResult moved = moveAndRecord(link, r, stop);
-        if (!moved.ok)
-            return moved;
-        return decodeSamples(fetchSamples(link, r.type), out);
+        return runCapture(link, r, out, stop);
     }
 
     QStringList clipboard;
@@ -92,6 +98,116 @@ TEST_F(CaptureOnSim, OfflineIsReportedByTheLink)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.reported);
     EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+// The simulated controller behind a port that notes every command written: when it went out,
+// whether anything of an earlier answer was still waiting or held back, and the recording's
+// state at that moment. `beforeWrite` may change the controller's faults for that command.
+class WatchedPort : public Port {
+public:
+    struct Sent {
+        QByteArray command;
+        qint64 atMs = 0;
+        bool earlierAnswerPending = false;
+        sim::Recorder::State recording = sim::Recorder::State::Idle;
+        bool inPosition = false;
+    };
+    WatchedPort(ManualClock& clock, SimOptions options) : m_clock(clock), m_sim(clock, options) {}
+
+    QString name() const override { return m_sim.name(); }
+    bool open() override { return m_sim.open(); }
+    void close() override { m_sim.close(); }
+    bool isOpen() const override { return m_sim.isOpen(); }
+    bool write(const QByteArray& bytes) override
+    {
+        SimulatedController& c = m_sim.controller();
+        Sent s;
+        s.command = bytes.trimmed();
+        s.atMs = m_clock.nowMs();
+        s.earlierAnswerPending = m_sim.bytesWaiting() > 0 || c.nextOutputDue() >= 0;
+        s.recording = c.device().recorder.state();
+        s.inPosition = c.inPosition();
+        sent << s;
+        if (beforeWrite)
+            beforeWrite(c, s.command);
+        return m_sim.write(bytes);
+    }
+    qint64 bytesWaiting() override { return m_sim.bytesWaiting(); }
+    QByteArray readAll() override { return m_sim.readAll(); }
+    bool waitForData(int timeoutMs) override { return m_sim.waitForData(timeoutMs); }
+
+    QList<Sent> sent;
+    std::function<void(SimulatedController&, const QByteArray&)> beforeWrite;
+
+private:
+    ManualClock& m_clock;
+    SimulatedPort m_sim;
+};
+
+class WatchedCapture : public ::testing::Test {
+protected:
+    explicit WatchedCapture(SimOptions options = {})
+    {
+        auto p = std::make_unique<WatchedPort>(clock, options);
+        port = p.get();
+        link.ComPort = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
+        link.parallelProbes = false;
+    }
+    ManualClock clock;
+    ScriptedPrompter prompter;
+    PortList ports;
+    Link link{ports, clock, prompter};
+    WatchedPort* port = nullptr;
+};
+
+// The sequence asks the controller rather than waiting blind: it goes on as soon as the
+// controller is armed, and dumps as soon as the recording is over and the carrier in position.
+TEST_F(WatchedCapture, AsksTheControllerInsteadOfWaitingBlind)
+{
+    ASSERT_TRUE(link.CheckLink());
+    port->sent.clear();
+    Capture c;
+    const PhaseResult r = runCapture(link, {Position, 3, 0x1451, 0x1B17}, c);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_GT(c.samples.size(), 50);
+    EXPECT_NEAR(c.samples.last(), 0x1451, 8);
+
+    ASSERT_FALSE(port->sent.isEmpty());
+    const WatchedPort::Sent& dump = port->sent.last();
+    ASSERT_EQ(dump.command, "u0");
+    EXPECT_EQ(dump.recording, sim::Recorder::State::Done);
+    EXPECT_TRUE(dump.inPosition);
+    // Between one command and the next: at most a poll period and the exchange on the line.
+    for (qsizetype i = 1; i < port->sent.size(); ++i)
+        EXPECT_LE(port->sent[i].atMs - port->sent[i - 1].atMs, 150)
+            << port->sent[i - 1].command.toStdString() << " to " << port->sent[i].command.toStdString();
+}
+
+// A reply that comes after its acknowledgement wait is over is still dropped before the next
+// exchange: nothing of an earlier answer is waiting when any later command goes out.
+TEST_F(WatchedCapture, LateReplyIsDiscardedBeforeTheNextExchange)
+{
+    ASSERT_TRUE(link.CheckLink());
+    port->sent.clear();
+    port->beforeWrite = [](SimulatedController& c, const QByteArray& command) {
+        SimFaults f = c.faults();
+        f.lateMs = command.startsWith("V") ? 1050 : 0;  // past the 1-second acknowledgement wait
+        c.setFaults(f);
+    };
+    Capture c;
+    const PhaseResult r = runCapture(link, {Position, 3, 0x1451, 0x1B17}, c);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_GT(c.samples.size(), 50);
+    QList<QByteArray> commands;
+    for (const WatchedPort::Sent& s : port->sent) {
+        commands << s.command;
+        EXPECT_FALSE(s.earlierAnswerPending) << s.command.toStdString();
+    }
+    const qsizetype v = commands.indexOf("V1B17");
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(commands.value(v + 1), "R1");
+    // The answer to "V" was late indeed: the arming waited past its acknowledgement time.
+    EXPECT_GT(port->sent[v + 1].atMs - port->sent[v].atMs, 1000);
 }
 
 TEST(CaptureFields, ChecksBeforeAnythingIsSent)

@@ -20,6 +20,31 @@ TEST_F(Connection, GoodCheckGoesOnlineAndReadsTheIdentity)
     EXPECT_EQ(p.commands, (QList<QByteArray>{"dk", "dz"}));
 }
 
+TEST_F(Connection, IdentityLeftToTheOperationsThatUseIt)
+{
+    FakePort& p = addFake("/dev/fake1");
+    answering(p, "\nKelvanta Ver 1.24\r\n>");
+    link.identityOnConnect = false;
+    link.ComPort = entryOf(p);
+    ASSERT_TRUE(link.CheckLink());
+    EXPECT_EQ(p.commands, QList<QByteArray>{"dk"});
+    EXPECT_TRUE(link.FirmwareIdentity.isEmpty());
+
+    // Asked for once, then known until the connection changes.
+    link.EnsureFirmwareVersion();
+    link.EnsureFirmwareVersion();
+    EXPECT_EQ(p.commands, (QList<QByteArray>{"dk", "dz"}));
+    EXPECT_EQ(link.FirmwareVersion, (FirmwareVersionNumbers{1, 24}));
+    EXPECT_FALSE(link.FirmwareSupports125);
+
+    // A failed check may mean another controller: asked again.
+    p.queueReply("dk", "\nXX=0\r\n>");
+    EXPECT_FALSE(link.CheckLink());
+    ASSERT_TRUE(link.CheckLink());
+    link.EnsureFirmwareVersion();
+    EXPECT_EQ(p.commands, (QList<QByteArray>{"dk", "dz", "dk", "dk", "dz"}));
+}
+
 TEST_F(Connection, VersionIsReadOnceForBothUses)
 {
     struct Case {

@@ -160,13 +160,14 @@ TEST_F(Exchange, EmptyingTheInputWaitsOnlyWhileSomethingMayCome)
     link.EmptyInputBuffer();
     EXPECT_EQ(clock.nowMs() - start, 0);
 
-    // A port just opened: a few character times of quiet.
+    // A port just opened: what waited on it is stale and dropped as it opens, without a wait.
     link.ClosePort();
-    ASSERT_TRUE(link.OpenPort(entryOf(p)));
+    p.arrive("\nKP=01F4\r\n>");
     start = clock.nowMs();
+    ASSERT_TRUE(link.OpenPort(entryOf(p)));
+    EXPECT_EQ(p.bytesWaiting(), 0);
     link.EmptyInputBuffer();
-    EXPECT_GE(clock.nowMs() - start, 5);
-    EXPECT_LE(clock.nowMs() - start, 6);
+    EXPECT_EQ(clock.nowMs() - start, 0);
 
     // A command whose answer has not begun: its answer is waited for and dropped.
     p.queueReply("dI", "\nKI=0002\r\n>");

@@ -1,6 +1,6 @@
 // Speed of the recording path (a benchmark, not a test): run it by hand on a quiet machine.
 //
-//   QT_QPA_PLATFORM=offscreen build/tests/daq_bench [path/to/kelvanta-sim]
+//   QT_QPA_PLATFORM=offscreen build/tests/daq_bench [path/to/kelvanta-sim [path/to/kelvanta-cli]]
 //
 // 1. Decoding, scaling, smoothing and plotting a full buffer of 16384 samples: the sample
 //    text decoded, the values scaled and smoothed, the plot model computed and drawn once;
@@ -8,6 +8,12 @@
 // 2. With the simulator program: a full recording (16384 eight-digit samples, 196608
 //    characters) fetched from kelvanta-sim paced at 19200 baud on a pseudo-terminal; goal: at
 //    most 1.05 times its wire time.
+// 3. A short recording as the user waits for it: the whole `kelvanta-cli capture` of a 1-inch
+//    move at 2 in/s sampled every 8 ms (87 samples), from process start to exit, against kelvanta-sim paced at 19200
+//    baud; the median of 5 runs (out to 1 inch and back to 0 in turn). The ratio is the time
+//    over the motion time (the samples times their period: the controller records from the
+//    start of the move until the carrier has settled) plus the wire time of every byte both
+//    ways, as the simulator counts them; goal: at most 1.3.
 
 #include "daq/capture.h"
 #include "daq/plotpainter.h"
@@ -19,8 +25,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace kelvanta;
 
@@ -66,15 +76,24 @@ void plotting()
                 best / 50.0);
 }
 
-void transfer(const QString& simProgram)
+// Starts kelvanta-sim (paced at 19200 baud); the path of its pseudo-terminal, or "" when it did
+// not start.
+QString startSimulator(QProcess& sim, const QString& simProgram)
 {
-    QProcess sim;
     sim.start(simProgram, {});
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
         std::printf("kelvanta-sim did not start\n");
-        return;
+        return QString();
     }
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
+
+void transfer(const QString& simProgram)
+{
+    QProcess sim;
+    const QString path = startSimulator(sim, simProgram);
+    if (path.isEmpty())
+        return;
     SystemClock clock;
     ScriptedPrompter prompter;
     PortList ports;
@@ -107,13 +126,73 @@ void transfer(const QString& simProgram)
     sim.waitForFinished(3000);
 }
 
+// Bytes received plus bytes sent by the simulator so far, from its console.
+qint64 traffic(QProcess& sim)
+{
+    sim.write("traffic\n");
+    for (;;) {
+        if (!sim.canReadLine() && !sim.waitForReadyRead(2000))
+            return -1;
+        while (sim.canReadLine()) {
+            const QList<QByteArray> words = sim.readLine().simplified().split(' ');
+            if (words.size() == 4 && words[0] == "received")
+                return words[1].toLongLong() + words[3].toLongLong();
+        }
+    }
+}
+
+void shortRecording(const QString& simProgram, const QString& cliProgram)
+{
+    QProcess sim;
+    const QString path = startSimulator(sim, simProgram);
+    if (path.isEmpty())
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("move.daq"));
+    static const QRegularExpression written(QStringLiteral("^(\\d+) samples every (\\d+) ms"));
+    std::vector<double> ratios;
+    std::printf("short recording, kelvanta-cli capture of 1 inch at 8 ms:\n");
+    for (int run = 0; run < 5; ++run) {
+        const qint64 before = traffic(sim);
+        QProcess cli;
+        QElapsedTimer t;
+        t.start();
+        cli.start(cliProgram, {QStringLiteral("capture"), QStringLiteral("--port"), path, QStringLiteral("--type"),
+                               QStringLiteral("position"), QStringLiteral("--rate"), QStringLiteral("8"),
+                               QStringLiteral("--to"), run % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"),
+                               QStringLiteral("--speed"), QStringLiteral("2"), QStringLiteral("-o"), file});
+        cli.waitForFinished(60000);
+        const double ms = t.nsecsElapsed() / 1e6;
+        const qint64 bytes = traffic(sim) - before;
+        const QRegularExpressionMatch m = written.match(QString::fromLocal8Bit(cli.readAllStandardOutput()));
+        if (cli.exitCode() != 0 || !m.hasMatch()) {
+            std::printf("  run %d failed: %s\n", run + 1, cli.readAllStandardError().constData());
+            continue;
+        }
+        const double motion = m.captured(1).toDouble() * m.captured(2).toDouble();
+        const double wire = bytes * MsPerChar;
+        ratios.push_back(ms / (motion + wire));
+        std::printf("  run %d: %.0f ms; %s samples, motion %.0f ms; %lld bytes, wire %.0f ms; ratio %.3f\n", run + 1,
+                    ms, qPrintable(m.captured(1)), motion, static_cast<long long>(bytes), wire, ratios.back());
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("short recording: median ratio %.3f (goal <= 1.3; best %.3f)\n", ratios[ratios.size() / 2],
+                    ratios.front());
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    const QString simProgram = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(KELVANTA_SIM_PROGRAM);
+    const QString cliProgram = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KELVANTA_CLI_PROGRAM);
     plotting();
-    if (argc > 1)
-        transfer(QString::fromLocal8Bit(argv[1]));
+    transfer(simProgram);
+    shortRecording(simProgram, cliProgram);
     return 0;
 }
