@@ -3,14 +3,19 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
+# A line on what the script is doing now.
+say() { echo "== $*"; }
+
+# ensure_packages [LIST]: installs the packages of LIST (tools/packages.txt by default).
 ensure_packages() {
+  local list=${1:-$ROOT/tools/packages.txt}
   local missing=()
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done < "$ROOT/tools/packages.txt"
+  done < "$list"
   if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
+    say "Installing: ${missing[*]}"
     local sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
     $sudo apt-get update -qq
@@ -30,10 +35,19 @@ build_all() {
   cmake --build "$BUILD" -j "$(nproc)"
 }
 
-# Only the programs a user runs: the tool, the command-line tool and the simulator.
+# Only the programs a user runs: the tool, the command-line tool and the simulator (and any
+# further targets named).
 build_programs() {
   configure
-  cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-cli-plot kelvanta-sim
+  cmake --build "$BUILD" -j "$(nproc)" --target kelvanta kelvanta-cli kelvanta-cli-plot kelvanta-sim "$@"
+}
+
+# timed_build COMMAND...: runs a build and says how long it took.
+timed_build() {
+  local start=$SECONDS
+  "$@"
+  local took=$((SECONDS - start))
+  say "Build done in $((took / 60)) min $((took % 60)) s"
 }
 
 # The sanitizer pass: AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/, for

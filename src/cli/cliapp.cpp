@@ -57,7 +57,8 @@ QString programHelp()
                                   "Tools for Kelvanta controller programs.\n\nCommands:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1%2\n").arg(c.name, -10).arg(c.summary);
-    text += QStringLiteral("\n'kelvanta-cli COMMAND --help' describes a command and its options.\n");
+    text += QStringLiteral("\n'kelvanta-cli COMMAND --help' describes a command and its options;\n"
+                           "'kelvanta-cli --version' gives the version.\n");
     return text;
 }
 
@@ -101,6 +102,10 @@ int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
             return ExitFailure;
         }
         io.print(programHelp());
+        return ExitOk;
+    }
+    if (first == QLatin1String("--version")) {
+        io.print(QStringLiteral("kelvanta-cli %1\n").arg(QStringLiteral(KELVANTA_VERSION)));
         return ExitOk;
     }
     const Command* command = find(first);

@@ -378,12 +378,20 @@ void DataFunction::fileOpen()
     if (m_capturing)
         return;
     const QString path = host().chooseOpenFile(QStringLiteral("Open DAQ File"), DataFilter, QStringLiteral("*.daq"));
-    if (path.isEmpty())
-        return;
-    if (OpenDAQFile(path))
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool DataFunction::openFile(const QString& path)
+{
+    if (m_capturing)
+        return false;
+    const bool opened = OpenDAQFile(path);
+    if (opened)
         host().ShowStatus(QStringLiteral("File %1 opened").arg(path), StatusKind::Info);
     else
         host().ShowStatus(QStringLiteral("Error opening file %1").arg(path), StatusKind::Error);
+    return opened;
 }
 
 bool DataFunction::OpenDAQFile(const QString& path)

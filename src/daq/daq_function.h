@@ -32,6 +32,7 @@ public:
     ExitAnswer exitCheck(bool active) override;
     void fileNew() override;
     void fileOpen() override;
+    bool openFile(const QString& path) override;
     void fileSave() override;
     bool fileSaveAs() override;
     void filePrint() override;

@@ -32,6 +32,7 @@ public:
 
     void fileNew() override { NewProgramWindow(); }
     void fileOpen() override;
+    bool openFile(const QString& path) override { return openProgramFile(path) != nullptr; }
     void fileSave() override;
     bool fileSaveAs() override;
     void filePrint() override;

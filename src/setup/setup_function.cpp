@@ -257,10 +257,15 @@ void SetupFunction::saveDefault()
 void SetupFunction::fileOpen()
 {
     const QString path = host().chooseOpenFile(QStringLiteral("Open Setup File"), SetupFilter, QString());
-    if (path.isEmpty())
-        return;
-    GetSetupSettings(form(), path, IniFileName());
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool SetupFunction::openFile(const QString& path)
+{
+    const SetupLoad load = GetSetupSettings(form(), path, IniFileName());
     refresh();
+    return load.found && load.valid;
 }
 
 void SetupFunction::fileSave()

@@ -32,6 +32,7 @@ public:
     void enter() override;
     void leave() override;
     void fileOpen() override;
+    bool openFile(const QString& path) override;
     void fileSave() override;
     bool fileSaveAs() override;
     void filePrint() override;

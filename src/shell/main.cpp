@@ -2,38 +2,89 @@
 #include "shell/linkcontroller.h"
 #include "shell/main_window.h"
 #include "shell/tour.h"
+#include "ui/workfunctions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+struct StartOptions {
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Connect to PORT (a device path, or sim)."),
+                            QStringLiteral("PORT")};
+    QCommandLineOption tour{QStringLiteral("tour"),
+                            QStringLiteral("Run a scripted tour offscreen and write pictures into DIR."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption edition{QStringLiteral("edition"),
+                               QStringLiteral("Start as the linear (default) or the rotary edition."),
+                               QStringLiteral("linear|rotary"), QStringLiteral("linear")};
+    QCommandLineOption service{QStringLiteral("service"),
+                               QStringLiteral("Service mode: autotune and the demo programs in the Setup window.")};
+};
+
+void describeOptions(QCommandLineParser& parser, const StartOptions& o)
+{
+    parser.setApplicationDescription(QStringLiteral("Set up, program and watch a Kelvanta controller."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({o.edition, o.service, o.port, o.tour});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A program (.prg), setup (.stp) or data (.daq) file to open."),
+                                 QStringLiteral("[FILE]"));
+}
+
+// --help and --version answer on the terminal, with no display needed.
+bool asksOnlyForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    StartOptions o;
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kelvanta"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(KELVANTA_VERSION));
+        QCommandLineParser parser;
+        describeOptions(parser, o);
+        parser.process(app);  // prints and exits
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvanta"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanta"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVANTA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Set up, program and watch a Kelvanta controller."));
-    parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Connect to PORT (a device path, or sim)."),
-                                  QStringLiteral("PORT"));
-    QCommandLineOption tourOption(QStringLiteral("tour"),
-                                  QStringLiteral("Run a scripted tour offscreen and write pictures into DIR."),
-                                  QStringLiteral("DIR"));
-    QCommandLineOption editionOption(QStringLiteral("edition"),
-                                     QStringLiteral("Start as the linear (default) or the rotary edition."),
-                                     QStringLiteral("linear|rotary"), QStringLiteral("linear"));
-    QCommandLineOption serviceOption(QStringLiteral("service"),
-                                     QStringLiteral("Service mode: autotune and the demo programs in the Setup window."));
-    parser.addOption(editionOption);
-    parser.addOption(serviceOption);
-    parser.addOption(portOption);
-    parser.addOption(tourOption);
+    describeOptions(parser, o);
     parser.process(app);
+    const QCommandLineOption& editionOption = o.edition;
+    const QCommandLineOption& serviceOption = o.service;
+    const QCommandLineOption& portOption = o.port;
+    const QCommandLineOption& tourOption = o.tour;
+    if (parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "kelvanta: one file at a time (see --help)\n");
+        return 2;
+    }
+    const QString fileToOpen = parser.positionalArguments().value(0);
+    if (!fileToOpen.isEmpty() && !kelvanta::functionForFile(fileToOpen)) {
+        std::fprintf(stderr, "kelvanta: %s is not a program (.prg), setup (.stp) or data (.daq) file\n",
+                     qPrintable(fileToOpen));
+        return 2;
+    }
 
     kelvanta::BuildOptions options;
     const QString edition = parser.value(editionOption);
@@ -75,7 +126,12 @@ int main(int argc, char** argv)
     if (parser.isSet(tourOption)) {
         window.resize(1366, 768);  // a common small laptop screen
         window.show();
-        QString examples = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../../examples"));
+        // The example programs: in the source tree beside the build folder, installed under
+        // share/kelvanta, or in the current folder.
+        const QDir programs(QCoreApplication::applicationDirPath());
+        QString examples = programs.absoluteFilePath(QStringLiteral("../../../examples"));
+        if (!QDir(examples).exists())
+            examples = programs.absoluteFilePath(QStringLiteral("../share/kelvanta/examples"));
         if (!QDir(examples).exists())
             examples = QDir::current().absoluteFilePath(QStringLiteral("examples"));
         auto* tour = new kelvanta::Tour(window, QDir().absoluteFilePath(parser.value(tourOption)), examples);
@@ -85,6 +141,11 @@ int main(int argc, char** argv)
         });
     } else {
         window.showMaximized();
+        if (!fileToOpen.isEmpty()) {
+            // Once the window is up (and the start-up scan has chosen the controller or gone
+            // offline), the file opens in its own work function.
+            QTimer::singleShot(0, &window, [&window, fileToOpen] { window.openGivenFile(fileToOpen); });
+        }
     }
     return app.exec();
 }

@@ -332,6 +332,18 @@ void MainWindow::btnFunction_Click(int index)
     setEnabled(true);
 }
 
+bool MainWindow::openGivenFile(const QString& path)
+{
+    const std::optional<WorkFunction> f = functionForFile(path);
+    if (!f)
+        return false;
+    if (m_activeFunction != static_cast<qint16>(*f))
+        btnFunction_Click(static_cast<int>(*f));
+    if (m_activeFunction != static_cast<qint16>(*f))
+        return false;
+    return activeModule().openFile(path);
+}
+
 void MainWindow::UpdateMenus()
 {
     if (m_activeFunction < 1 || m_activeFunction > 4) {

@@ -59,6 +59,8 @@ public:
     // Menu commands, for the active work function.
     void fileNew() { activeModule().fileNew(); }
     void fileOpen() { activeModule().fileOpen(); }
+    // A file named on the command line: its work function becomes active and opens it.
+    bool openGivenFile(const QString& path);
     void fileSave() { activeModule().fileSave(); }
     bool fileSaveAs() { return activeModule().fileSaveAs(); }
     void filePrint() { activeModule().filePrint(); }

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvanta-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVANTA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
         "traffic (the bytes received and sent so far)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));
     const QCommandLineOption noPace(QStringLiteral("no-pace"), QStringLiteral("Send replies at once, not at 19200 baud."));
     const QCommandLineOption eeprom(QStringLiteral("eeprom"), QStringLiteral("Keep the controller's EEPROM in FILE."), QStringLiteral("FILE"));

@@ -115,6 +115,13 @@ public:
     // File commands.
     virtual void fileNew() {}
     virtual void fileOpen() {}
+    // Opens a file named outside the tool (its command line): false when it was not read
+    // (the reason has been given).
+    virtual bool openFile(const QString& path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
     virtual void fileSave() {}
     virtual bool fileSaveAs() { return false; }
     virtual void filePrint() {}

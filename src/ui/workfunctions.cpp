@@ -20,6 +20,21 @@ const WorkFunctionInfo& workFunctionInfo(WorkFunction f)
     return workFunctions().at(static_cast<int>(f) - 1);
 }
 
+std::optional<WorkFunction> functionForFile(const QString& path)
+{
+    const int dot = path.lastIndexOf(u'.');
+    if (dot < 0 || path.indexOf(u'/', dot) >= 0)
+        return std::nullopt;
+    const QString extension = path.mid(dot + 1).toLower();
+    if (extension == u"prg")
+        return WorkFunction::Programming;
+    if (extension == u"stp")
+        return WorkFunction::Setup;
+    if (extension == u"daq")
+        return WorkFunction::Data;
+    return std::nullopt;
+}
+
 MenuStates initialMenuStates()
 {
     MenuStates s;

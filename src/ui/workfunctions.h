@@ -20,6 +20,9 @@ struct WorkFunctionInfo {
 };
 const QList<WorkFunctionInfo>& workFunctions();
 const WorkFunctionInfo& workFunctionInfo(WorkFunction f);
+// The work function that opens a file, by its extension: .prg Programming, .stp Setup,
+// .daq Data Acquisition; nothing for any other file.
+std::optional<WorkFunction> functionForFile(const QString& path);
 
 // The menu items whose state follows the active work function.
 enum class MenuItem {

@@ -5,6 +5,7 @@
 #include "program/sourceuptodate.h"
 #include "program/commandpalette_widget.h"
 #include "program/programming_function.h"
+#include "setup/settings.h"
 #include "shell/main_window.h"
 #include "program/programservices.h"
 #include "shell/statusbar_widget.h"
@@ -117,6 +118,38 @@ TEST_F(MainWindowTest, StartsInSetupWithOnlyItsToolbar)
     EXPECT_EQ(w->statusStrip()->linkText(), QStringLiteral("OFFLINE "));
     EXPECT_EQ(w->statusStrip()->runText(), QStringLiteral("Halted"));
     EXPECT_EQ(w->functionButton(3)->text(), QStringLiteral("DISPLAY && DIAGNOSTICS"));
+}
+
+TEST_F(MainWindowTest, AFileNamedAtStartOpensInItsWorkFunction)
+{
+    QTemporaryDir dir;
+    const QString program = QStringLiteral(KELVANTA_SOURCE_DIR "/examples/pick_and_place.prg");
+    ASSERT_TRUE(w->openGivenFile(program));
+    EXPECT_EQ(w->ActiveFunction(), 2);
+    ASSERT_NE(w->programming().ActiveProgramWindow(), nullptr);
+    EXPECT_EQ(w->programming().ActiveProgramWindow()->caption(), program);
+
+    const QString setup = dir.filePath(QStringLiteral("cell.stp"));
+    QFile s(setup);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nStroke=21\r\n");
+    s.close();
+    ASSERT_TRUE(w->openGivenFile(setup));
+    EXPECT_EQ(w->ActiveFunction(), 1);
+    EXPECT_DOUBLE_EQ(settings().StrokeLength, 21);
+
+    const QString data = dir.filePath(QStringLiteral("move.daq"));
+    QFile d(data);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("#Kelvanta Data Acquisition data file. DO NOT MODIFY!\r\nVersion [L.2.1]\r\nDataType [1]\r\n"
+            "SamplingRate [3]\r\nMoveDistance [1]\r\nBoreSize [0]\r\nSpeed [1]\r\n\r\n'00000001'\r\n'00000002'\r\n");
+    d.close();
+    ASSERT_TRUE(w->openGivenFile(data));
+    EXPECT_EQ(w->ActiveFunction(), 4);
+
+    // Any other file is no work function's: nothing changes.
+    EXPECT_FALSE(w->openGivenFile(dir.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_EQ(w->ActiveFunction(), 4);
 }
 
 TEST_F(MainWindowTest, SwitchingToProgrammingOpensAWindowThePaletteAndItsMenus)

@@ -128,3 +128,22 @@ TEST(CommandHistory, UpAndDownWalkTheCommandsAndReturnToTheDraft)
     h.add(QStringLiteral("x"));  // sending ends browsing
     EXPECT_EQ(h.up(QString()), QStringLiteral("x"));
 }
+
+TEST(FilesNamedAtStart, OpenInTheFunctionOfTheirExtension)
+{
+    struct Case {
+        const char* path;
+        std::optional<WorkFunction> function;
+    };
+    const Case cases[] = {
+        {"cell.prg", WorkFunction::Programming},
+        {"/home/a/CELL.PRG", WorkFunction::Programming},
+        {"setup.stp", WorkFunction::Setup},
+        {"run 3.daq", WorkFunction::Data},
+        {"notes.txt", std::nullopt},
+        {"prg", std::nullopt},
+        {"/home/a.prg/notes", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(functionForFile(QString::fromUtf8(c.path)), c.function) << c.path;
+}
