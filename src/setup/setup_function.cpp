@@ -669,8 +669,17 @@ void SetupFunction::endAutotune(bool succeeded)
             if (!self)
                 return;
             const SetupField fields[] = {SetupField::KP, SetupField::KI, SetupField::KV, SetupField::KT};
+            // A gain outside its field's range is held to it, and said once.
+            QStringList changed;
             for (int i = 0; i < 4 && i < gains.size(); ++i)
-                self->form().setText(fields[i], QString::number(gains[i]));
+                if (const auto kept = self->form().showControllerValue(fields[i], gains[i]))
+                    changed << QStringLiteral("%1: the autotune found %2; %3 is kept.")
+                                   .arg(fieldName(fields[i]), QString::number(gains[i]), QString::number(*kept));
+            if (!changed.isEmpty())
+                self->host().prompter().message(QStringLiteral("Some gains the autotune found lie outside the range of "
+                                                               "their fields:\n") +
+                                                    changed.join(QLatin1Char('\n')),
+                                                Icon::Exclamation);
             self->host().ShowStatus(succeeded ? QStringLiteral("AutoTunning has been successfully completed")
                                               : QStringLiteral("AutoTunning has not been finished!"),
                                     succeeded ? StatusKind::Info : StatusKind::Error);

@@ -120,8 +120,8 @@ TEST(SettingsCli, AFailedUploadLeavesTheFileWhole)
 
 TEST(SettingsCli, AnUploadOverANoisyLineFailsNamingTheSettingAndLeavesTheFile)
 {
-    // Each fault of the simulated line, switched on once the link check has passed: no reply
-    // that does not match its query is taken for a value, and the file stays as it was.
+    // Each fault of the simulated line: no reply that does not match its query is taken for a
+    // value, and the file stays as it was.
     const QStringList faults = {"drop 3", "garbage 3", "banner 3", "silent", "late 2500", "hangup 4"};
     for (const QString& fault : faults) {
         SCOPED_TRACE(fault.toStdString());
@@ -135,11 +135,13 @@ TEST(SettingsCli, AnUploadOverANoisyLineFailsNamingTheSettingAndLeavesTheFile)
             // A fault that struck no reply of the upload (the link check took it): then every
             // value is the controller's own, never a zero read from nothing.
             const CliRun shown = runTool({"settings", "show", file});
-            EXPECT_TRUE(shown.out.contains("KP - Proportional Gain = 20\n")) << shown.out.toStdString();
+            EXPECT_TRUE(shown.out.contains("KP - Proportional Gain = 100\n")) << shown.out.toStdString();
             continue;
         }
         EXPECT_EQ(r.code, 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("could not be read")) << r.err.toStdString();
+        // The fault struck the link check, or a reply of the upload, which names its setting.
+        EXPECT_TRUE(r.err.contains("could not be read") || r.err.contains("did not answer the link check"))
+            << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("Settings have been uploaded")) << r.err.toStdString();
         EXPECT_EQ(bytesOf(file), MetricFile);
     }

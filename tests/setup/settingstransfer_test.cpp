@@ -131,7 +131,8 @@ TEST_F(Transfer, RoundTripThroughTheControllerInBothUnitsAndBores)
                 EXPECT_EQ(f2.text(SetupField(i)), shown[i]) << i;
             EXPECT_EQ(other.BoreIndex, bore);
             EXPECT_EQ(other.DistanceUnit.name, sent.DistanceUnit.name);
-            EXPECT_FLOAT_EQ(other.DefaultSpeed, sent.DefaultSpeed);
+            // The controller holds whole counts: what it holds is what comes back.
+            EXPECT_NEAR(other.DefaultSpeed, sent.DefaultSpeed, sent.DistancePerCount);
             EXPECT_FLOAT_EQ(other.InPositionTimeout, sent.InPositionTimeout);
             EXPECT_EQ(other.HoldingTorque, sent.HoldingTorque);
             EXPECT_EQ(other.MonitorTime, sent.MonitorTime);
@@ -400,8 +401,8 @@ TEST(SettingsUpload, RepliesThatDoNotMatchTheirQuery)
         {"dw", "IB=07", false},       {"dD", "VL=?", true},       {"dD", "VL=x", false},
         {"dB", "BF=9", true},         {"dB", "BF=A", false},      {"t", "TA=0064", true},
         {"t", "TA=00\r\nKelvanta", false},
-        {"dm", "RL=FFFFFD4A    FL=00001B17    LE=0001", true},
-        {"dm", "RL=FFFFFD4A    FL=00001B1", false},
+        {"dm", "RL=FFFFFD4A   FL=00001B17   LE=0001", true},
+        {"dm", "RL=FFFFFD4A   FL=00001B1", false},
         {"c", "PW=04D2", true},       {"c", "\xff\xfePW=04D2", false},
     };
     for (const auto& c : cases)

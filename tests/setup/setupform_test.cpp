@@ -3,6 +3,7 @@
 #include "link/prompter.h"
 #include "setup/appinfo.h"
 #include "setup/setupform.h"
+#include "setup/units.h"
 #include "support/qt_printers.h"
 
 #include <functional>
@@ -187,7 +188,7 @@ TEST_F(Form, ATextThatIsNotANumberStaysRedAndChangesNoSetting)
     const struct {
         SetupField field;
         const char* text;
-    } cases[] = {{SetupField::Stroke, "abc"}, {SetupField::Stroke, ""}, {SetupField::Monitor, "fast"},
+    } cases[] = {{SetupField::Stroke, "abc"}, {SetupField::Speed, ""}, {SetupField::Monitor, "fast"},
                  {SetupField::KP, "4O"}, {SetupField::Password, "12.5"}, {SetupField::Band, "x"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -203,8 +204,13 @@ TEST_F(Form, ATextThatIsNotANumberStaysRedAndChangesNoSetting)
     EXPECT_EQ(s.StrokeLength, before.StrokeLength);
     EXPECT_EQ(s.MonitorTime, before.MonitorTime);
     EXPECT_EQ(s.GainKP, before.GainKP);
+    EXPECT_EQ(s.DefaultSpeed, before.DefaultSpeed);
     EXPECT_EQ(form.redFields(), (QStringList{"Error Upon Detecting No Encoder Counts", "In-Position Band",
-                                             "Keypad Password", "KP - Proportional Gain", "Stroke"}));
+                                             "Keypad Password", "Speed", "KP - Proportional Gain", "Stroke"}));
+    // Still red: not said again.
+    prompter.statuses.clear();
+    form.setText(SetupField::Stroke, "abd");
+    EXPECT_TRUE(prompter.statuses.isEmpty());
     form.setText(SetupField::Stroke, "11");
     EXPECT_FALSE(form.red(SetupField::Stroke));
     EXPECT_DOUBLE_EQ(s.StrokeLength, 11);
@@ -216,13 +222,15 @@ TEST_F(Form, ANumberOutsideTheRangeIsRedUntilLeftThenShowsWhatIsKept)
     const struct {
         SetupField field;
         const char* typed;
-        const char* shown;
+        QString shown;
         std::function<double()> kept;
         double expected;
     } cases[] = {
         {SetupField::KP, "99999999", "128", [&] { return double(s.GainKP); }, 128},
         {SetupField::Speed, "99999", "2540.0", [&] { return double(s.DefaultSpeed); }, 2540},
-        {SetupField::Monitor, "1e9", "9000000.0", [&] { return double(s.MonitorTime); }, 9e9},
+        // A time's range is in milliseconds, shown in seconds here (a single-precision scale).
+        {SetupField::Monitor, "1e9", formatUnitValue(9e9 * 0.001f, "0.0##"), [&] { return double(s.MonitorTime); }, 9e9},
+        {SetupField::InPosTimeout, "100", "66.0", [&] { return double(s.InPositionTimeout); }, 66000},
         {SetupField::Torque, "3", "5", [&] { return double(s.HoldingTorque); }, 5},
         {SetupField::KV, "20", "16", [&] { return double(s.GainKV); }, 16},
     };
