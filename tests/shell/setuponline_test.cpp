@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -162,7 +163,7 @@ sim::Registers heldRegisters(int bore, int units)
     r.reverseLimit = -1234;
     r.forwardLimit = 5678;
     r.maxSpeed = 34567;
-    r.speedErrorLimit = 777;
+    r.speedErrorLimit = 14321;  // above what the carrier's lag needs for the move
     r.softLimits = true;
     r.password = 1234;
     r.units = units;
@@ -200,6 +201,7 @@ struct OnlineTool {
     SetupFunction& setup() { return static_cast<SetupFunction&>(w.function(WorkFunction::Setup)); }
     bool idle() { return !controller->busy(); }
 
+    bool appReady = (test::app(), true);  // before any widget
     QTemporaryDir dir;
     ScriptedPrompter prompter;
     MainWindow w;
@@ -250,7 +252,7 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
                 {SetupField::Reverse, formatUnitValue(-1234 * dpc * ds, df)},
                 {SetupField::Forward, formatUnitValue(5678 * dpc * ds, df)},
                 {SetupField::MaxSpeed, formatUnitValue(34567 * dpc * ds, sf)},
-                {SetupField::SpeedError, formatUnitValue(777 * dpc * ds, sf)},
+                {SetupField::SpeedError, formatUnitValue(14321 * dpc * ds, sf)},
             };
             for (const auto& [f, text] : shown)
                 EXPECT_EQ(view->field(f)->text(), text) << fieldName(f).toStdString();
@@ -305,7 +307,8 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             t.w.action(MenuItem::Run)->trigger();
             ASSERT_TRUE(waitFor([&] { return ended; }));
             EXPECT_EQ(t.w.statusStrip()->runText(), "Executing ");
-            ASSERT_TRUE(waitFor([&] { return t.w.statusStrip()->runText() == "Halted "; }, 30000));
+            ASSERT_TRUE(waitFor([&] { return t.w.statusStrip()->runText() == "Halted "; }, 30000))
+                << t.w.statusStrip()->runText().toStdString() << " / " << sim.ask("state", "position").toStdString();
             QTest::qWait(300);
             const QStringList after = sim.ask("state", "position").split(' ', Qt::SkipEmptyParts);
             const QStringList before = start.split(' ', Qt::SkipEmptyParts);

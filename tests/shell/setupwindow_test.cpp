@@ -238,7 +238,7 @@ TEST_F(SetupWindowTest, DownloadRefusesRedFieldsAndSettingsNeverLoaded)
     ASSERT_TRUE(settings().loaded);  // the default configuration
     controller->connected = true;
     type(SetupField::Stroke, "abc");
-    type(SetupField::KP, "");
+    type(SetupField::KP, "4O");
     EXPECT_TRUE(view()->field(SetupField::Stroke)->styleSheet().contains("255,0,0"));
     controller->log.clear();
     setup().download();
