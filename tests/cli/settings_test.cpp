@@ -167,7 +167,7 @@ TEST(SettingsCli, ASetupFileWithAnEmptyOrNonNumericValueIsRefusedNamingTheKey)
                                         QStringList{"settings", "show", file}}) {
             const CliRun r = runTool(args);
             EXPECT_EQ(r.code, 1) << r.out.toStdString();
-            EXPECT_TRUE(r.err.contains(QStringLiteral("the value of %1 is").arg(c.key))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QByteArray("the value of ") + c.key + " is")) << r.err.toStdString();
         }
     }
     // Nothing reached the controller.
