@@ -155,7 +155,10 @@ TEST_F(SetupWindowTest, EditsAreKeptOrSavedNeverThrownAwayWithoutAQuestion)
     ASSERT_NE(sub, nullptr);
     EXPECT_FALSE(sub->isWindowModified());
     type(SetupField::KP, "41");
+    type(SetupField::Stroke, "abc");
     EXPECT_TRUE(setup().subWindow()->isWindowModified());
+    w->grab().save("/tmp/kelvanta-setup-modified.png");
+    type(SetupField::Stroke, "12.0");
 
     // Away and back: asked; Yes keeps the edit.
     prompter.answer(Answer::Yes);
@@ -201,6 +204,20 @@ TEST_F(SetupWindowTest, EditsAreKeptOrSavedNeverThrownAwayWithoutAQuestion)
     EXPECT_EQ(ReadIniValue("Setup", "KP", file), "42");
     EXPECT_FALSE(setup().subWindow()->isWindowModified());
     EXPECT_EQ(setup().exitCheck(true), WorkFunctionModule::ExitAnswer::AskFrame);
+}
+
+TEST_F(SetupWindowTest, OfflineTheUnitsAreThoseOfTheDefaultConfiguration)
+{
+    QFile f(IniFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nDistance Unit2=mm\r\n"
+            "Time Unit=sec\r\nStroke=300.0\r\n");
+    f.close();
+    w->btnFunction_Click(2);
+    w->btnFunction_Click(1);
+    EXPECT_EQ(view()->list(SetupList::Distance2)->currentText(), "mm");
+    EXPECT_EQ(view()->field(SetupField::Stroke)->text(), "300.0");
+    EXPECT_EQ(settings().DistanceUnit.name, "mm");
 }
 
 TEST_F(SetupWindowTest, OpenTakesSetupFilesOnlyAndSaveAsOffersThem)
