@@ -137,6 +137,8 @@ std::optional<int> readFile(const QString& file, FormSession& session, const Str
                                    : QStringList{QStringLiteral("Unknown"), port},
                                0);
     const SetupLoad load = GetSetupSettings(session.form, file, QString());
+    if (!load.refused.isEmpty())
+        return refused(SettingsCommand, QStringLiteral("%1 was not loaded: %2").arg(file, load.refused), io);
     if (!load.valid)
         return refused(SettingsCommand, QStringLiteral("%1 is not a setup file of this program").arg(file), io);
     session.form.ShowSettings();
@@ -217,6 +219,10 @@ int download(const SettingsOptions& o, const Streams& io)
     FormSession session(withBore, prompter);
     if (const auto stop = readFile(o.file, session, io))
         return *stop;
+    if (const QStringList red = session.form.redFields(); !red.isEmpty())
+        return refused(SettingsCommand,
+                       QStringLiteral("%1 holds values the controller cannot take: %2").arg(o.file, red.join(QStringLiteral(", "))),
+                       io);
     StopProgram(*link.link);
     if (!DownloadSettings(*link.link, session.settings))
         return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the download stopped")

@@ -282,6 +282,11 @@ void FeedDialog::onTeach()
                                  Icon::None);
         return;
     }
+    // Teach sets the holding torque of the settings when it ends: never a placeholder.
+    if (!settings().loaded) {
+        editorPrompter().message(settingsNotLoadedText(), Icon::Exclamation);
+        return;
+    }
     TeachDialog teach(*controller, this);
     if (execEditorDialog(teach) == QDialog::Accepted)
         setTaughtPosition(teach.positionText());

@@ -636,6 +636,12 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
         finish(false);
         return;
     }
+    // Distances and speeds become counts through the settings: never from placeholders.
+    if (!settings().loaded) {
+        prompter().message(settingsNotLoadedText(), Icon::Exclamation);
+        finish(false);
+        return;
+    }
     host().stopStatusPoll();
     QPointer<ProgramWindow> target(w);
     c->isProgramRunning([this, c, target, finish](bool running) {

@@ -10,6 +10,14 @@ Settings& settings()
     return s;
 }
 
+QString settingsNotLoadedText()
+{
+    return QStringLiteral("The actuator settings have not been read from the controller or from a setup file, so "
+                          "distances, speeds and torques cannot be worked out yet.\n\nConnect the controller (its "
+                          "settings are read as it connects) or open a setup file in the Setup function, then try "
+                          "again.");
+}
+
 void Settings::chooseDistanceUnit(int index)
 {
     const auto& list = distanceUnits(edition);

@@ -54,6 +54,11 @@ struct Settings {
     UnitInfo SpeedUnit;
     UnitInfo TimeUnit;
 
+    // True once the settings came from the controller (a complete upload) or from a setup
+    // file: until then the numbers above are placeholders, and nothing derived from them may
+    // reach the controller.
+    bool loaded = false;
+
     QStringList InputNames = QStringList(7, QString());   // inputs 1 to 7
     QStringList OutputNames = QStringList(4, QString());  // outputs 1 to 4
 
@@ -81,6 +86,9 @@ struct Settings {
 
 // The settings of the running tool (owned by the user-interface thread).
 Settings& settings();
+
+// What a command says when it would send values derived from settings never loaded.
+QString settingsNotLoadedText();
 
 enum class BoreSelectResult { Applied, UnitsReset, RotaryIniFile };
 

@@ -5,6 +5,8 @@
 #include "link/variablenames.h"
 #include "setup/setupfile.h"
 
+#include <algorithm>
+
 namespace kelvanta {
 
 namespace {
@@ -18,7 +20,91 @@ void maskPassword(Link& link, const QString& command)
 
 double numberFrom(const QString& reply, int from, int width = -1) { return GetDec(reply.mid(from - 1, width)); }
 
+// Hexadecimal digits, all of them, at `from` (counted from 1) for `width` characters (-1:
+// to the end, blanks around them allowed).
+bool hexAt(const QString& reply, int from, int width = -1)
+{
+    QString digits = reply.mid(from - 1, width);
+    if (width < 0)
+        digits = digits.trimmed();
+    else if (digits.size() != width)
+        return false;
+    if (digits.isEmpty())
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
 }  // namespace
+
+QString settingOfQuery(const QString& q)
+{
+    static const QList<QPair<QString, QString>> names = {
+        {QStringLiteral("dO"), QStringLiteral("Orientation")},
+        {QStringLiteral("db"), QStringLiteral("Bore Size")},
+        {QStringLiteral("dk"), fieldName(SetupField::Stroke)},
+        {QStringLiteral("dD"), QStringLiteral("In Position Valves")},
+        {QStringLiteral("ds"), fieldName(SetupField::Speed)},
+        {QStringLiteral("t"), QStringLiteral("Accel. Time, Decel. Time and In-Position Timeout")},
+        {QStringLiteral("ta"), fieldName(SetupField::Accel)},
+        {QStringLiteral("td"), fieldName(SetupField::Decel)},
+        {QStringLiteral("dB"), QStringLiteral("Enable Position Compensation and auto execute Program 0")},
+        {QStringLiteral("dh"), fieldName(SetupField::Torque)},
+        {QStringLiteral("dw"), fieldName(SetupField::Band)},
+        {QStringLiteral("dP"), fieldName(SetupField::KP)},
+        {QStringLiteral("dI"), fieldName(SetupField::KI)},
+        {QStringLiteral("dV"), fieldName(SetupField::KV)},
+        {QStringLiteral("dt"), fieldName(SetupField::KT)},
+        {QStringLiteral("dE"), fieldName(SetupField::Monitor)},
+        {QStringLiteral("dm"), QStringLiteral("Forward and Reverse Position, Max. Speed, Speed Error and Enable "
+                                              "Software Limits")},
+        {QStringLiteral("dU"), QStringLiteral("Units")},
+        {QStringLiteral("c"), fieldName(SetupField::Password)},
+    };
+    for (const auto& [query, name] : names)
+        if (query == q)
+            return name;
+    return q;
+}
+
+bool replyMatchesQuery(const QString& q, const QString& r)
+{
+    auto letter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    };
+    if (r.size() < 4 || !letter(r.at(0)) || !letter(r.at(1)) || r.at(2) != QLatin1Char('='))
+        return false;
+    if (q == QLatin1String("t")) {
+        if (r.size() == 47)
+            return hexAt(r, 4, 4) && hexAt(r, 24, 4) && hexAt(r, 34, 4);
+        return hexAt(r, 4);  // a controller that gives the times one by one ("ta", "td")
+    }
+    if (q == QLatin1String("dk"))
+        return r.contains(QLatin1String("SK")) && hexAt(r, 4);
+    if (q == QLatin1String("dP") || q == QLatin1String("dI") || q == QLatin1String("dV") || q == QLatin1String("dt"))
+        return (r.startsWith(QLatin1String("BT=")) || (r.at(0) == QLatin1Char('K') && r.at(1) == q.at(1))) &&
+               hexAt(r, 4);
+    if (q == QLatin1String("dD")) {
+        const QChar last = r.back();
+        return last.isDigit() || last == QLatin1Char('?');
+    }
+    if (q == QLatin1String("dB")) {
+        const QString digits = r.mid(3).trimmed();
+        return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    }
+    if (q == QLatin1String("dw") || q == QLatin1String("dE"))
+        return hexAt(r, 4, 4);
+    if (q == QLatin1String("dm")) {
+        if (!hexAt(r, 4, 8) || !hexAt(r, 18, 8))
+            return false;
+        if (r.contains(QLatin1String("SW")))
+            return hexAt(r, 32, 8) && hexAt(r, 46, 4) && hexAt(r, 56, 4);
+        return hexAt(r, 32, 4);
+    }
+    return hexAt(r, 4);
+}
 
 bool firmwareHasMonitoring(const FirmwareVersionNumbers& v) { return v.major > 1 && v.minor > 11; }
 
@@ -115,9 +201,24 @@ SettingsReplies readSettingsReplies(Link& link)
     link.EnsureFirmwareVersion();  // which settings the firmware has
     out.monitoring = firmwareHasMonitoring(link.FirmwareVersion);
     auto ask = [&link, &out](const QString& query) {
-        if (!link.WriteCommand(query))
+        QString reply;
+        const bool written = link.WriteCommand(query);
+        if (written)
+            reply = link.ReadReply(2.0);
+        if (!written || !replyMatchesQuery(query, reply)) {
+            // Nothing read is taken for a value: the upload stops and says which setting.
+            const QString why = link.CommErrorText;
+            out.failedQuery = query;
+            link.CommErrorText =
+                QStringLiteral("The settings could not be uploaded: %1 could not be read (the reply to \"%2\" %3). "
+                               "Nothing was changed.")
+                    .arg(settingOfQuery(query), query,
+                         !why.isEmpty()      ? QStringLiteral("did not come: ") + why
+                         : reply.isEmpty()   ? QStringLiteral("did not come")
+                                             : QStringLiteral("did not match the query"));
             return false;
-        out.replies.append({query, link.ReadReply(2.0)});
+        }
+        out.replies.append({query, reply});
         if (link.hooks.progress)
             link.hooks.progress(out.replies.size(), 21);
         return true;
@@ -144,11 +245,36 @@ SettingsReplies readSettingsReplies(Link& link)
 
 BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& replies, const QString& iniFileName)
 {
+    if (!replies.ok)
+        return BoreSelectResult::Applied;  // an upload that stopped leaves the form as it was
     Settings& s = form.settings();
     BoreSelectResult bore = BoreSelectResult::Applied;
     auto distance = [&s](double counts) { return s.countsToShownDistance(counts); };
     auto speed = [&s](double counts) { return s.countsToShownSpeed(counts); };
     auto time = [&s](double ms) { return ms * s.TimeUnit.scale; };
+    // Values the fields could not take as read, said once at the end.
+    QStringList changed;
+    auto unitOf = [&s](SetupField f) -> QString {
+        switch (fieldUnit(f)) {
+        case FieldUnit::Distance: return QStringLiteral(" ") + s.DistanceUnit.name;
+        case FieldUnit::Speed: return QStringLiteral(" ") + s.SpeedUnit.name;
+        case FieldUnit::Time: return QStringLiteral(" ") + s.TimeUnit.name;
+        case FieldUnit::None: break;
+        }
+        return f == SetupField::Torque ? QStringLiteral(" %") : QString();
+    };
+    auto note = [&](SetupField f, double read, std::optional<double> kept) {
+        if (!kept)
+            return;
+        if (f == SetupField::Password) {  // never put into a message
+            changed << fieldName(f) + QStringLiteral(": the controller's value is outside 0 to 9999; the field keeps "
+                                                     "the nearest allowed value.");
+            return;
+        }
+        changed << QStringLiteral("%1: the controller holds %2%4; %3%4 is kept.")
+                       .arg(fieldName(f), QString::number(read, 'g', 8), QString::number(*kept, 'g', 8), unitOf(f));
+    };
+    auto show = [&](SetupField f, double value) { note(f, value, form.showControllerValue(f, value)); };
     // The controller's units are chosen first, so that every number is rounded once, in the
     // unit it is then shown in (shown in inches first, a millimetre value would lose digits).
     QList<QPair<QString, QString>> ordered;
@@ -169,7 +295,7 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
             if (bore == BoreSelectResult::RotaryIniFile)
                 return bore;
         } else if (q == QLatin1String("dk")) {
-            form.showValue(SetupField::Stroke, distance(numberFrom(r, 4)));
+            show(SetupField::Stroke, distance(numberFrom(r, 4)));
         } else if (q == QLatin1String("dD")) {
             form.valvesEnabled = true;
             int i = 0;
@@ -179,17 +305,17 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
                 form.valvesEnabled = false;
             form.chooseList(SetupList::Valves, i);
         } else if (q == QLatin1String("ds")) {
-            form.showValue(SetupField::Speed, speed(numberFrom(r, 4)));
+            show(SetupField::Speed, speed(numberFrom(r, 4)));
         } else if (q == QLatin1String("t")) {
             if (r.size() == 47) {
-                form.showValue(SetupField::Accel, time(numberFrom(r, 4, 4)));
-                form.showValue(SetupField::Decel, time(numberFrom(r, 24, 4)));
-                form.showValue(SetupField::InPosTimeout, time(numberFrom(r, 34, 4)));
+                show(SetupField::Accel, time(numberFrom(r, 4, 4)));
+                show(SetupField::Decel, time(numberFrom(r, 24, 4)));
+                show(SetupField::InPosTimeout, time(numberFrom(r, 34, 4)));
             }
         } else if (q == QLatin1String("ta")) {
-            form.showValue(SetupField::Accel, time(numberFrom(r, 4)));
+            show(SetupField::Accel, time(numberFrom(r, 4)));
         } else if (q == QLatin1String("td")) {
-            form.showValue(SetupField::Decel, time(numberFrom(r, 4)));
+            show(SetupField::Decel, time(numberFrom(r, 4)));
         } else if (q == QLatin1String("dB")) {
             const int flags = r.mid(3).trimmed().toInt();
             if (flags == 0 || flags == 1 || flags == 8 || flags == 9) {
@@ -197,26 +323,25 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
                 form.setTick(SetupTick::AutoExec, (flags & 8) ? 1 : 0);
             }
         } else if (q == QLatin1String("dh")) {
-            form.setText(SetupField::Torque, QString::number(qint64(GetInteger(numberFrom(r, 4) / 1.08))));
+            const double units = numberFrom(r, 4);
+            note(SetupField::Torque, GetInteger(units / 1.08), form.showControllerTorque(units));
         } else if (q == QLatin1String("dw")) {
-            form.showValue(SetupField::Band, distance(numberFrom(r, 4, 4)));
-            if (fieldNumber(form.text(SetupField::Band)) < form.bandMinimum())
-                form.setText(SetupField::Band, QString::number(form.bandMinimum(), 'g', 6));
+            show(SetupField::Band, distance(numberFrom(r, 4, 4)));
         } else if (q == QLatin1String("dP") || q == QLatin1String("dI") || q == QLatin1String("dV") ||
                    q == QLatin1String("dt")) {
             const SetupField f = q == QLatin1String("dP")   ? SetupField::KP
                                  : q == QLatin1String("dI") ? SetupField::KI
                                  : q == QLatin1String("dV") ? SetupField::KV
                                                             : SetupField::KT;
-            form.setText(f, QString::number(double(numberFrom(r, 4))));
+            show(f, numberFrom(r, 4));
         } else if (q == QLatin1String("dE")) {
-            form.showValue(SetupField::Monitor, time(numberFrom(r, 4, 4)));
+            show(SetupField::Monitor, time(numberFrom(r, 4, 4)));
         } else if (q == QLatin1String("dm")) {
-            form.showValue(SetupField::Reverse, distance(numberFrom(r, 4, 8)));
-            form.showValue(SetupField::Forward, distance(numberFrom(r, 18, 8)));
+            show(SetupField::Reverse, distance(numberFrom(r, 4, 8)));
+            show(SetupField::Forward, distance(numberFrom(r, 18, 8)));
             if (r.contains(QLatin1String("SW"))) {
-                form.showValue(SetupField::MaxSpeed, speed(numberFrom(r, 32, 8)));
-                form.showValue(SetupField::SpeedError, speed(numberFrom(r, 46, 4)));
+                show(SetupField::MaxSpeed, speed(numberFrom(r, 32, 8)));
+                show(SetupField::SpeedError, speed(numberFrom(r, 46, 4)));
                 form.setTick(SetupTick::EnableSoft, numberFrom(r, 56, 4) != 0 ? 1 : 0);
             } else {
                 form.setTick(SetupTick::EnableSoft, numberFrom(r, 32, 4) != 0 ? 1 : 0);
@@ -229,13 +354,18 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
                 form.chooseMetric();
         } else if (q == QLatin1String("c")) {
             // Shown in the field only: the password is never put into a message.
-            form.setText(SetupField::Password, QString::number(qint64(numberFrom(r, 4))));
+            show(SetupField::Password, numberFrom(r, 4));
         }
     }
-    if (replies.ok) {
-        LastLoadMessage() = QStringLiteral("Settings have been uploaded successfully from the controller.");
-        form.prompter().status(LastLoadMessage(), StatusKind::Info);
-    }
+    s.loaded = true;
+    LastLoadMessage() = QStringLiteral("Settings have been uploaded successfully from the controller.");
+    form.prompter().status(LastLoadMessage(), StatusKind::Info);
+    if (!changed.isEmpty())
+        form.prompter().message(QStringLiteral("Some settings of the controller lie outside the range of their fields. "
+                                               "The Setup window keeps the nearest allowed values, which the next "
+                                               "Download sends:\n") +
+                                    changed.join(QLatin1Char('\n')),
+                                Icon::Exclamation);
     return bore;
 }
 

@@ -29,20 +29,30 @@ QStringList settingsCommands(const Settings& s, bool monitoring);
 // answer was Yes, "y" and its result. False when the sequence stopped on an error.
 bool DownloadSettings(Link& link, const Settings& s);
 
+// The setting a query reads, as messages name it ("dP": "KP - Proportional Gain").
+QString settingOfQuery(const QString& query);
+// Whether a reply matches its query: two letters, "=", and the digits the upload reads at
+// the places it reads them. An empty, cut or garbled reply does not.
+bool replyMatchesQuery(const QString& query, const QString& reply);
+
 // The upload's queries and their replies, in the order they were asked; `ok` false when the
-// sequence stopped on an error (the replies before it are still there).
+// sequence stopped on an error or on a reply that did not match its query (`failedQuery`);
+// the replies before it are still there, but none of them is applied.
 struct SettingsReplies {
     QList<QPair<QString, QString>> replies;
     bool monitoring = false;
     bool ok = false;
+    QString failedQuery;
     QString reply(const QString& query) const;
     bool has(const QString& query) const;
 };
 SettingsReplies readSettingsReplies(Link& link);
 
-// Fills the form from the replies, in order, as the fields' rules take them. Gives the bore
-// selection's result (RotaryIniFile: a rotary controller's settings in the linear edition)
-// and, when every reply was there, tells the status bar that the upload succeeded.
+// Fills the form from a complete upload, in order, as the fields' rules take them; an upload
+// that stopped changes nothing. A value outside its field's range is held to it and said
+// once, in one message naming each such setting, the controller's value and the value kept.
+// Gives the bore selection's result (RotaryIniFile: a rotary controller's settings in the
+// linear edition) and tells the status bar that the upload succeeded.
 BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& replies, const QString& iniFileName);
 
 // Both steps, for a caller that owns the link and the form.

@@ -13,6 +13,7 @@
 #include "setup/setup_window.h"
 #include "setup/setupfile.h"
 #include "setup/setupprintout.h"
+#include "program/printprg_dialog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,8 +32,14 @@
 namespace kelvanta {
 
 namespace {
-const QString SetupFilter = QStringLiteral("Setup files (*.stp);;All files (*)");
+const QString OpenSetupFilter = QStringLiteral("Setup Files(*.stp)|*.stp|All files(*.*)|*.*");
+const QString SaveSetupFilter = QStringLiteral("Setup Files(*.stp)|*.stp");
 }
+
+struct SetupFunction::ControllerRead {
+    SettingsReplies replies;
+    std::optional<QStringList> names;
+};
 
 SetupFunction::SetupFunction(WorkFunctionHost& host, QObject* parent)
     : WorkFunctionModule(host, parent), m_form(std::make_unique<SetupForm>(settings(), host.prompter()))
@@ -58,14 +65,61 @@ void SetupFunction::refresh()
 {
     if (m_view)
         m_view->refresh();
+    if (m_window)
+        m_window->setWindowModified(m_form->modified());
 }
 
 void SetupFunction::enter()
 {
     m_form->setPrompter(host().prompter());
     addServiceToggle();
+    ControllerAccess* c = host().controller();
+    if (m_form->modified() && keepEdits(c && c->PortConnected())) {
+        openWindow();
+        if (m_view)
+            m_view->showMonitoring(m_monitoring);
+        refresh();
+        return;
+    }
     openWindow();
     load();
+}
+
+bool SetupFunction::keepEdits(bool online)
+{
+    const QString text =
+        QStringLiteral("The Setup window holds changes that were neither saved nor downloaded.\n\nKeep them? No reads "
+                       "the %1 instead.")
+            .arg(online ? QStringLiteral("controller's settings") : QStringLiteral("default configuration"));
+    return host().prompter().message(text, Icon::Question, Buttons::YesNo, QStringLiteral("Setup")) == Answer::Yes;
+}
+
+bool SetupFunction::saveOrDiscardEdits()
+{
+    if (!m_form->modified())
+        return true;
+    switch (host().prompter().message(QStringLiteral("Do you want to save the changes you made to the setup?"),
+                                      Icon::Information, Buttons::YesNoCancel, appInfo().AppTitle)) {
+    case Answer::Yes:
+        if (SetupFileName().isEmpty())
+            return fileSaveAs();
+        if (!saveSetupFile(SetupFileName()))
+            return false;
+        m_form->markSaved();
+        return true;
+    case Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SetupFunction::ExitAnswer SetupFunction::exitCheck(bool active)
+{
+    Q_UNUSED(active);
+    if (!m_form->modified())
+        return ExitAnswer::AskFrame;
+    return saveOrDiscardEdits() ? ExitAnswer::Proceed : ExitAnswer::Cancel;
 }
 
 void SetupFunction::leave()
@@ -92,7 +146,7 @@ void SetupFunction::openWindow()
     m_view->showServiceButtons(m_service);
     m_window = host().mdiArea()->addSubWindow(m_view);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->setWindowTitle(QStringLiteral("Setup"));
+    m_window->setWindowTitle(QStringLiteral("Setup[*]"));
     m_window->setWindowIcon(applicationIcon());
     m_window->show();
     // Centred in the work area, at its natural size.
@@ -107,6 +161,15 @@ void SetupFunction::openWindow()
 // controller when it is connected, or from the default file.
 void SetupFunction::load()
 {
+    ControllerAccess* c = host().controller();
+    if (c)
+        m_form->setPortLabels(c->portLabels(), c->currentEntry());
+    if (c && c->PortConnected()) {
+        // The window's own steps wait for the replies: a read that fails changes nothing.
+        host().frameWindow()->setEnabled(false);
+        readController(true);
+        return;
+    }
     SetupForm& f = form();
     f.Loading = true;
     host().frameWindow()->setEnabled(false);
@@ -118,29 +181,81 @@ void SetupFunction::load()
         return;
     }
     f.chooseBritish();
-    ControllerAccess* c = host().controller();
-    if (c) {
-        f.setPortLabels(c->portLabels(), c->currentEntry());
-    }
-    if (c && c->PortConnected()) {
-        QPointer<SetupFunction> self(this);
-        host().showTransfer(QStringLiteral("Reading the settings from the controller..."));
-        c->submitFor<SettingsReplies>([](Link& link) { return readSettingsReplies(link); },
-                                      [self](SettingsReplies replies) {
-                                          if (!self)
-                                              return;
-                                          self->host().endTransfer();
-                                          const auto bore = applySettingsReplies(self->form(), replies, IniFileName());
-                                          if (bore == BoreSelectResult::RotaryIniFile) {
-                                              QCoreApplication::exit(1);
-                                              return;
-                                          }
-                                          self->finishLoad(true, replies.monitoring);
-                                      });
-        return;
-    }
     GetSetupSettings(f, IniFileName(), IniFileName());
     finishLoad(false, false);
+}
+
+void SetupFunction::readController(bool windowLoad)
+{
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected() || m_reading) {
+        if (windowLoad)
+            host().frameWindow()->setEnabled(true);
+        return;
+    }
+    m_reading = true;
+    m_online = true;
+    QPointer<SetupFunction> self(this);
+    host().showTransfer(QStringLiteral("Reading the settings from the controller..."));
+    c->submitFor<ControllerRead>(
+        [](Link& link) {
+            ControllerRead read;
+            read.replies = readSettingsReplies(link);
+            if (!read.replies.ok) {
+                link.ReportCommandFailure();
+                return read;
+            }
+            read.names = ReadVariableNames(link);
+            return read;
+        },
+        [self, windowLoad](ControllerRead read) {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->host().endTransfer();
+            self->applyControllerRead(read, windowLoad);
+        });
+}
+
+void SetupFunction::applyControllerRead(const ControllerRead& read, bool windowLoad)
+{
+    SetupForm& f = form();
+    if (!read.replies.ok) {
+        // The failure has been reported; the window and the settings stay as they were.
+        host().frameWindow()->setEnabled(true);
+        refresh();
+        host().operationFinished();
+        return;
+    }
+    f.Loading = true;
+    f.valvesEnabled = true;
+    f.chooseList(SetupList::Orientation, 0);
+    f.chooseList(SetupList::Valves, 0);
+    BoreSelectResult bore = f.selectBore(IniFileName());
+    if (bore != BoreSelectResult::RotaryIniFile) {
+        f.chooseBritish();
+        bore = applySettingsReplies(f, read.replies, IniFileName());
+    }
+    if (bore == BoreSelectResult::RotaryIniFile) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (read.names && read.names->size() == VariableCount)
+        VariableNames() = *read.names;
+    else
+        InitVariableNames();
+    if (windowLoad) {
+        finishLoad(true, read.replies.monitoring);
+        return;
+    }
+    f.Loading = false;
+    f.ShowSettings();
+    m_monitoring = read.replies.monitoring;
+    if (m_view)
+        m_view->showMonitoring(m_monitoring);
+    f.markSaved();
+    refresh();
+    host().operationFinished();
 }
 
 void SetupFunction::finishLoad(bool connected, bool monitoring)
@@ -151,21 +266,8 @@ void SetupFunction::finishLoad(bool connected, bool monitoring)
     if (!LastLoadMessage().isEmpty())
         host().ShowStatus(LastLoadMessage(), StatusKind::Info);
     f.setTick(SetupTick::AutoExec, f.settings().AutoExecute);
-    ControllerAccess* c = host().controller();
-    if (connected && c) {
-        QPointer<SetupFunction> self(this);
-        c->submitFor<std::optional<QStringList>>([](Link& link) { return ReadVariableNames(link); },
-                                                 [self](std::optional<QStringList> names) {
-                                                     if (names && names->size() == VariableCount)
-                                                         VariableNames() = *names;
-                                                     else
-                                                         InitVariableNames();
-                                                     if (self)
-                                                         self->host().operationFinished();
-                                                 });
-    } else {
+    if (!connected)
         InitVariableNames();
-    }
     host().frameWindow()->setEnabled(true);
     m_monitoring = monitoring;
     if (m_view)
@@ -175,9 +277,9 @@ void SetupFunction::finishLoad(bool connected, bool monitoring)
         s.InputNames[j] = QString::number(j + 1);
     for (int j = 0; j < 4; ++j)
         s.OutputNames[j] = QString::number(j + 1);
+    f.markSaved();
     refresh();
-    if (!connected)
-        host().operationFinished();
+    host().operationFinished();
 }
 
 void SetupFunction::choosePort(int entry)
@@ -208,10 +310,11 @@ void SetupFunction::autoFind()
                                return;
                            ControllerAccess* c = self->host().controller();
                            self->m_form->setPortLabels(c->portLabels(), c->currentEntry());
+                           // The settings and the variable names, unless the connection
+                           // itself has already asked for them.
                            if (found)
-                               self->upload();
-                           else
-                               self->host().operationFinished();
+                               self->readController(false);
+                           self->host().operationFinished();
                        });
 }
 
@@ -250,20 +353,31 @@ bool SetupFunction::saveSetupFile(const QString& path, bool quiet)
 
 void SetupFunction::saveDefault()
 {
-    if (saveSetupFile(IniFileName()))
-        host().ShowStatus(QStringLiteral("Settings have been saved as the default configuration."), StatusKind::Info);
+    if (!saveSetupFile(IniFileName()))
+        return;
+    m_form->markSaved();
+    host().ShowStatus(QStringLiteral("Settings have been saved as the default configuration."), StatusKind::Info);
 }
 
 void SetupFunction::fileOpen()
 {
-    const QString path = host().chooseOpenFile(QStringLiteral("Open Setup File"), SetupFilter, QString());
+    if (!saveOrDiscardEdits())
+        return;
+    const QString path = host().chooseOpenFile(QStringLiteral("Open Setup File"), OpenSetupFilter, QString());
     if (!path.isEmpty())
         openFile(path);
 }
 
 bool SetupFunction::openFile(const QString& path)
 {
+    if (QFileInfo(path).suffix().compare(QLatin1String("stp"), Qt::CaseInsensitive) != 0) {
+        host().prompter().message(QStringLiteral("Invalid file extension.\r\rSetup files have STP extension"),
+                                  Icon::Critical, Buttons::OK, QStringLiteral("Invalid extension"));
+        return false;
+    }
     const SetupLoad load = GetSetupSettings(form(), path, IniFileName());
+    if (load.valid)
+        m_form->markSaved();
     refresh();
     return load.found && load.valid;
 }
@@ -274,19 +388,22 @@ void SetupFunction::fileSave()
         fileSaveAs();
         return;
     }
-    if (saveSetupFile(SetupFileName()))
-        host().frameWindow()->setWindowTitle(appInfo().AppTitle + QStringLiteral(" - ") + SetupFileName());
+    if (!saveSetupFile(SetupFileName()))
+        return;
+    m_form->markSaved();
+    host().frameWindow()->setWindowTitle(appInfo().AppTitle + QStringLiteral(" - ") + SetupFileName());
 }
 
 bool SetupFunction::fileSaveAs()
 {
     const QString path =
-        host().chooseSaveFile(QStringLiteral("Save Setup File As"), SetupFilter, SetupFileName(), QStringLiteral("stp"));
+        host().chooseSaveFile(QStringLiteral("Save Setup File"), SaveSetupFilter, SetupFileName(), QStringLiteral("stp"));
     if (path.isEmpty())
         return false;
     SetupFileName() = path;
     if (!saveSetupFile(path))
         return false;
+    m_form->markSaved();
     host().frameWindow()->setWindowTitle(appInfo().AppTitle + QStringLiteral(" - ") + path);
     host().operationFinished();
     return true;
@@ -300,6 +417,17 @@ void SetupFunction::download()
             c->reportCommandFailure();
         return;
     }
+    if (!m_form->settings().loaded) {
+        host().prompter().message(settingsNotLoadedText(), Icon::Exclamation);
+        return;
+    }
+    if (const QStringList red = m_form->redFields(); !red.isEmpty()) {
+        host().prompter().message(QStringLiteral("The settings cannot be downloaded while these fields hold values the "
+                                                 "controller cannot take:\n") +
+                                      red.join(QLatin1Char('\n')),
+                                  Icon::Exclamation);
+        return;
+    }
     const Settings snapshot = m_form->settings();
     QPointer<SetupFunction> self(this);
     host().showTransfer(QStringLiteral("Downloading the settings..."));
@@ -311,9 +439,12 @@ void SetupFunction::download()
                 link.ReportCommandFailure();
             return ok;
         },
-        [self](bool) {
+        [self](bool ok) {
             if (!self)
                 return;
+            if (ok)
+                self->m_form->markSaved();
+            self->refresh();
             self->host().endTransfer();
             self->host().operationFinished();
         });
@@ -345,7 +476,10 @@ void SetupFunction::upload()
                 QCoreApplication::exit(1);
                 return;
             }
-            self->m_monitoring = replies.monitoring;
+            if (replies.ok) {
+                self->m_form->markSaved();
+                self->m_monitoring = replies.monitoring;
+            }
             if (self->m_view)
                 self->m_view->showMonitoring(replies.monitoring);
             self->refresh();
@@ -354,10 +488,20 @@ void SetupFunction::upload()
         });
 }
 
-void SetupFunction::onlineChanged(bool)
+// Whenever a controller becomes connected (start-up, a port chosen, Auto Find, the end of
+// working offline, a link that came back), its settings and variable names are read before
+// anything uses them.
+void SetupFunction::onlineChanged(bool online)
 {
     if (ControllerAccess* c = host().controller())
         m_form->setPortLabels(c->portLabels(), c->currentEntry());
+    const bool connected = online && !m_online;
+    m_online = online;
+    if (!connected || m_reading)
+        return;
+    if (m_form->modified() && keepEdits(true))
+        return;
+    readController(false);
 }
 
 void SetupFunction::toolsCommand(MenuItem item)
@@ -531,8 +675,17 @@ void SetupFunction::endAutotune(bool succeeded)
             if (!self)
                 return;
             const SetupField fields[] = {SetupField::KP, SetupField::KI, SetupField::KV, SetupField::KT};
+            // A gain outside its field's range is held to it, and said once.
+            QStringList changed;
             for (int i = 0; i < 4 && i < gains.size(); ++i)
-                self->form().setText(fields[i], QString::number(gains[i]));
+                if (const auto kept = self->form().showControllerValue(fields[i], gains[i]))
+                    changed << QStringLiteral("%1: the autotune found %2; %3 is kept.")
+                                   .arg(fieldName(fields[i]), QString::number(gains[i]), QString::number(*kept));
+            if (!changed.isEmpty())
+                self->host().prompter().message(QStringLiteral("Some gains the autotune found lie outside the range of "
+                                                               "their fields:\n") +
+                                                    changed.join(QLatin1Char('\n')),
+                                                Icon::Exclamation);
             self->host().ShowStatus(succeeded ? QStringLiteral("AutoTunning has been successfully completed")
                                               : QStringLiteral("AutoTunning has not been finished!"),
                                     succeeded ? StatusKind::Info : StatusKind::Error);
@@ -624,23 +777,34 @@ void SetupFunction::printSheet(const std::optional<QString>& firmware, const QSt
 {
     const SetupSheet sheet =
         setupSheet(*m_form, SetupFileName(), appInfo().AppTitle, firmware, QDateTime::currentDateTime());
+    // The printer chosen in Print Setup; without one, a PDF file the user names.
     QPrinter printer(QPrinter::HighResolution);
     QString target = pdfFile;
-    if (target.isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+    if (target.isEmpty() && sharedPrinter().outputFormat() == QPrinter::PdfFormat) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty())
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = QDir::homePath();
-        target = QDir(folder).filePath(QStringLiteral("Kelvanta setup.pdf"));
+        target = host().chooseSaveFile(QStringLiteral("Print Setup"), QStringLiteral("PDF files(*.pdf)|*.pdf"),
+                                       QDir(folder).filePath(QStringLiteral("Kelvanta setup.pdf")), QStringLiteral("pdf"));
+        if (target.isEmpty()) {
+            host().operationFinished();
+            return;
+        }
     }
     if (!target.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(target);
+    } else {
+        printer.setPrinterName(sharedPrinter().printerName());
     }
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setDocName(QStringLiteral("Kelvanta setup"));
     QPainter p;
-    // Errors end the printout quietly, as the Print command asks.
     if (!p.begin(&printer)) {
+        host().prompter().message(
+            QStringLiteral("The setup could not be printed: %1 could not be opened.")
+                .arg(target.isEmpty() ? QStringLiteral("the printer ") + printer.printerName() : QDir::toNativeSeparators(target)),
+            Icon::Exclamation);
         host().operationFinished();
         return;
     }

@@ -40,6 +40,7 @@ public:
     void download() override;
     void upload() override;
     void onlineChanged(bool online) override;
+    ExitAnswer exitCheck(bool active) override;
 
     SetupForm& form();
     SetupWindow* window() const { return m_view; }
@@ -63,7 +64,17 @@ public:
 private:
     void openWindow();
     void load();
+    // Reads the settings and the variable names from the controller (`windowLoad`: as the
+    // Setup window's load, which it then finishes). Nothing is changed when the read fails.
+    void readController(bool windowLoad);
+    struct ControllerRead;
+    void applyControllerRead(const ControllerRead& read, bool windowLoad);
     void finishLoad(bool connected, bool monitoring);
+    // Edits neither saved nor downloaded: whether to keep them rather than read the
+    // settings again (from the controller, or the default configuration offline).
+    bool keepEdits(bool online);
+    // Edits neither saved nor downloaded: Save (true when saved), Discard (true), Cancel.
+    bool saveOrDiscardEdits();
     void refresh();
     void choosePort(int entry);
     void autoFind();
@@ -83,6 +94,8 @@ private:
     QPointer<SetupWindow> m_view;
     QPointer<AdvancedSettingsDialog> m_advanced;
     bool m_monitoring = false;
+    bool m_online = false;   // the controller was connected when last told
+    bool m_reading = false;  // a read of the controller's settings is on its way
     bool m_service = false;
     QString m_lastPrint;
     QPointer<QAction> m_serviceAction;

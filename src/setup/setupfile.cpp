@@ -25,13 +25,9 @@ QString& LastLoadMessage()
     return value;
 }
 
-QString readSetupValue(const IniDocument& doc, const QString& section, const QString& key, int timeIndex)
+// The name older files give a key, or "" when it never had another.
+static QString olderKey(const QString& key)
 {
-    QString v = doc.value(section, key);
-    if (!v.isEmpty())
-        return v;
-    if (key == QLatin1String("In Pos Timeout"))
-        return timeIndex == 1 ? QStringLiteral("60") : QStringLiteral("60000");
     static const QList<QPair<QString, QString>> older = {
         {QStringLiteral("Holding Torque"), QStringLiteral("Hold. Torque")},
         {QStringLiteral("In-Position Band"), QStringLiteral("Accuracy")},
@@ -40,8 +36,47 @@ QString readSetupValue(const IniDocument& doc, const QString& section, const QSt
     };
     for (const auto& [now, before] : older)
         if (key == now)
-            return doc.value(section, before);
-    return v;
+            return before;
+    return {};
+}
+
+QString readSetupValue(const IniDocument& doc, const QString& section, const QString& key, int timeIndex)
+{
+    QString v = doc.value(section, key);
+    if (!v.isEmpty())
+        return v;
+    if (key == QLatin1String("In Pos Timeout"))
+        return timeIndex == 1 ? QStringLiteral("60") : QStringLiteral("60000");
+    const QString before = olderKey(key);
+    return before.isEmpty() ? v : doc.value(section, before);
+}
+
+// The first field value the file holds that is empty or not a number, said with its key; an
+// empty password is allowed (it sends 0), a key the file does not have is not looked at.
+static QString badSetupValue(const IniDocument& doc, Edition edition)
+{
+    for (const SetupControl& c : setupControls(edition)) {
+        if (c.kind != SetupControl::Kind::Field)
+            continue;
+        QString key = c.tag;
+        const QString before = olderKey(key);
+        if (doc.value(Setup, key).trimmed().isEmpty() && !before.isEmpty() && doc.contains(Setup, before))
+            key = before;
+        if (!doc.contains(Setup, key))
+            continue;
+        const QString value = doc.value(Setup, key).trimmed();
+        // An empty password sends 0, an empty time-out is one minute.
+        const auto field = static_cast<SetupField>(c.id);
+        if (value.isEmpty() && (field == SetupField::Password || field == SetupField::InPosTimeout))
+            continue;
+        bool number = false;
+        fieldNumber(value, &number);
+        if (value.isEmpty())
+            return QStringLiteral("the value of %1 is empty.").arg(key);
+        if (!number)
+            return QStringLiteral("the value of %1 is not a number (\"%2\").").arg(key, value);
+    }
+    return {};
 }
 
 SetupLoad GetSetupSettings(SetupForm& form, const QString& path, const QString& iniFileName)
@@ -63,6 +98,11 @@ SetupLoad GetSetupSettings(SetupForm& form, const QString& path, const QString& 
             prompter.message(QStringLiteral("The file ") + path + QStringLiteral(" is not a valid INI file for this program."),
                              Icon::Exclamation, Buttons::OK, QStringLiteral("Invalid INI file"));
             load.path.clear();
+        } else if (const QString bad = badSetupValue(doc, form.settings().edition); !bad.isEmpty()) {
+            load.refused = bad;
+            prompter.message(QStringLiteral("The setup file %1 was not loaded: %2 Nothing was changed.").arg(path, bad),
+                             Icon::Exclamation);
+            return load;
         } else {
             load.valid = true;
             const Edition edition = form.settings().edition;
@@ -79,9 +119,13 @@ SetupLoad GetSetupSettings(SetupForm& form, const QString& path, const QString& 
                     form.setTick(static_cast<SetupTick>(c.id), doc.value(Setup, c.tag).trimmed().toInt());
                 } else if (c.kind == SetupControl::Kind::Field) {
                     const auto field = static_cast<SetupField>(c.id);
-                    const QString value = readSetupValue(doc, Setup, c.tag, form.listIndex(SetupList::Time));
+                    QString value = readSetupValue(doc, Setup, c.tag, form.listIndex(SetupList::Time));
+                    const bool given = !value.isEmpty();
+                    if (!given)
+                        value = QStringLiteral("0");  // a key the file does not have reads as 0
                     if (!form.setText(field, value)) {
-                        load.outOfRange << c.tag + QStringLiteral(" = ") + value;
+                        if (given)
+                            load.outOfRange << c.tag + QStringLiteral(" = ") + value;
                         form.finishEditing(field);
                     }
                 }
@@ -95,6 +139,7 @@ SetupLoad GetSetupSettings(SetupForm& form, const QString& path, const QString& 
                 const QString v = doc.value(IoNames, QStringLiteral("O%1").arg(j));
                 s.OutputNames[j - 1] = v.isEmpty() ? QStringLiteral("Output %1").arg(j) : v;
             }
+            s.loaded = true;
             if (!load.outOfRange.isEmpty())
                 prompter.message(QStringLiteral("Some values in %1 are outside the range of their fields and were set "
                                                 "to the nearest allowed value:\n")

@@ -30,11 +30,13 @@ struct SetupLoad {
     bool valid = false;      // its signature was accepted
     QString path;            // the path as the status text names it (empty after a bad signature)
     QStringList outOfRange;  // "Key = value" of values held to a field's range
+    QString refused;         // why the file was refused (a value that is empty or not a number)
 };
 
 // Fills the form from the file (lists first, then fields and tick boxes, then the input and
-// output names); tells the status bar what was loaded. A file that cannot be read or has a
-// wrong signature says so and changes nothing.
+// output names); tells the status bar what was loaded. A file that cannot be read, has a
+// wrong signature, or gives a field a value that is empty or not a number says so and
+// changes nothing.
 SetupLoad GetSetupSettings(SetupForm& form, const QString& path, const QString& iniFileName);
 
 // Writes every control of the form, the signature and the input and output names into the

@@ -56,6 +56,17 @@ double fieldNumber(const QString& text, bool* ok)
     return v;
 }
 
+QString fieldName(SetupField f)
+{
+    static const char* const names[SetupFieldCount] = {
+        "Error Upon Detecting No Encoder Counts", "In-Position Band", "In-Position Timeout", "Holding Torque",
+        "Keypad Password", "Speed Error", "Max. Speed", "Reverse Position", "Forward Position", "Speed",
+        "Accel. Time", "Decel. Time", "KT - Torque Gain", "KV - Velocity Gain", "KI - Integral Gain",
+        "KP - Proportional Gain", "Stroke",
+    };
+    return QString::fromLatin1(names[static_cast<int>(f)]);
+}
+
 QString fieldTag(SetupField f, Edition) { return QString::fromLatin1(FieldTags[static_cast<int>(f)]); }
 
 QString listTag(SetupList l, Edition edition)
@@ -99,6 +110,18 @@ QList<SetupControl> setupControls(Edition e)
 }
 
 FieldRange fieldRange(SetupField f) { return Ranges[static_cast<int>(f)]; }
+
+// A time's range is in milliseconds: the controller's own encoder monitoring of 50 ms and a
+// time-out of one minute both lie inside it, whichever time unit is shown.
+FieldRange SetupForm::range(SetupField f) const
+{
+    FieldRange r = fieldRange(f);
+    if (fieldUnit(f) == FieldUnit::Time) {
+        r.lowest *= m_s.TimeUnit.scale;
+        r.highest *= m_s.TimeUnit.scale;
+    }
+    return r;
+}
 
 FieldUnit fieldUnit(SetupField f)
 {
@@ -172,25 +195,53 @@ bool SetupForm::setText(SetupField f, const QString& text)
     m_text[idx(f)] = text;
     bool isNumber = false;
     const double raw = number(text, &isNumber);
-    const FieldRange r = fieldRange(f);
-    const bool inRange = raw >= r.lowest && raw <= r.highest;
+    const FieldRange r = range(f);
+    const bool inRange = isNumber && raw >= r.lowest && raw <= r.highest;
     // The integral gain's own rule looks at the number before the range does.
-    double n = f == SetupField::KI && raw > 50 ? raw : std::clamp(raw, r.lowest, r.highest);
-    if (!isNumber && f != SetupField::Band && f != SetupField::Password)
-        n = 0;  // a text that is not a number reads as 0
+    const bool kiRule = f == SetupField::KI && isNumber && raw > 50;
+    const bool whole = f != SetupField::Password || raw == std::floor(raw);
     ++m_depth;
-    applyRule(f, n, isNumber);
+    if (!isNumber || !whole) {
+        // Nothing is read from it: the setting keeps its value and the field stays red.
+        setBad(f, true,
+               fieldName(f) + (whole ? QStringLiteral(" must be a number.") : QStringLiteral(" must be a whole number.")));
+    } else {
+        const QString unit = fieldUnit(f) == FieldUnit::None ? QString() : QString(QStringLiteral(" ") + unitOf(f).name);
+        setBad(f, !inRange && !kiRule,
+               QStringLiteral("%1 must be between %2 and %3%4.")
+                   .arg(fieldName(f), QString::number(r.lowest, 'g', 10), QString::number(r.highest, 'g', 10), unit));
+        applyRule(f, kiRule ? raw : std::clamp(raw, r.lowest, r.highest));
+    }
     --m_depth;
     notify();
     return inRange || !isNumber;
+}
+
+void SetupForm::setBad(SetupField f, bool bad, const QString& why)
+{
+    const bool was = m_bad[idx(f)];
+    m_bad[idx(f)] = bad;
+    if (bad && !was && !Loading)
+        m_prompter->status(why, StatusKind::Exclamation);
+}
+
+QStringList SetupForm::redFields() const
+{
+    QStringList names;
+    for (const SetupControl& c : setupControls(m_s.edition))
+        if (c.kind == SetupControl::Kind::Field && red(static_cast<SetupField>(c.id)))
+            names << fieldName(static_cast<SetupField>(c.id));
+    return names;
 }
 
 void SetupForm::finishEditing(SetupField f)
 {
     bool isNumber = false;
     const double raw = number(text(f), &isNumber);
-    const FieldRange r = fieldRange(f);
-    if (isNumber && (raw < r.lowest || raw > r.highest)) {
+    if (!isNumber)
+        return;  // stays red until it holds a number
+    const FieldRange r = range(f);
+    if (raw < r.lowest || raw > r.highest) {
         const double c = std::clamp(raw, r.lowest, r.highest);
         setText(f, f == SetupField::Password ? QString::number(qint64(c)) : formatted(f, c));
     }
@@ -198,10 +249,13 @@ void SetupForm::finishEditing(SetupField f)
     case SetupField::Forward:
     case SetupField::Reverse:
     case SetupField::MaxSpeed:
-    case SetupField::SpeedError:
-        m_text[idx(f)] = formatUnitValue(number(text(f)), unitOf(f).format);
-        notify();
+    case SetupField::SpeedError: {
+        // What the field shows afterwards is what is kept.
+        const QString rewritten = formatUnitValue(number(text(f)), unitOf(f).format);
+        if (rewritten != text(f))
+            setText(f, rewritten);
         break;
+    }
     default:
         break;
     }
@@ -209,7 +263,69 @@ void SetupForm::finishEditing(SetupField f)
 
 void SetupForm::showValue(SetupField f, double shownValue) { setText(f, formatted(f, shownValue)); }
 
-void SetupForm::applyRule(SetupField f, double n, bool isNumber)
+std::optional<double> SetupForm::showControllerValue(SetupField f, double shownValue)
+{
+    const FieldRange r = range(f);
+    double kept = std::clamp(shownValue, r.lowest, r.highest);
+    if (f == SetupField::KI && shownValue > 50)
+        kept = 2;  // the integral gain's own rule
+    if (f == SetupField::Password)
+        kept = std::round(kept);
+    if (f == SetupField::Band) {
+        // Raised to the stroke's lower bound, and never below the band the rule takes.
+        kept = std::max({kept, m_bandMinimum, 0.01 * m_s.DistanceUnit.scale});
+        if (kept / m_s.DistanceUnit.scale > 5)
+            kept = 0.1;
+    }
+    ++m_depth;
+    m_text[idx(f)] = f == SetupField::Password ? QString::number(qint64(kept)) : formatted(f, kept);
+    m_bad[idx(f)] = false;
+    applyRule(f, kept, true);
+    --m_depth;
+    notify();
+    if (kept != shownValue)
+        return kept;
+    return std::nullopt;
+}
+
+std::optional<double> SetupForm::showControllerTorque(double units)
+{
+    const double percent = GetInteger(units / 1.08);
+    const FieldRange r = range(SetupField::Torque);
+    const double kept = std::clamp(percent, r.lowest, r.highest);
+    m_text[idx(SetupField::Torque)] = QString::number(qint64(kept));
+    m_bad[idx(SetupField::Torque)] = false;
+    m_red[idx(SetupField::Torque)] = false;
+    // In range, the controller's own units are kept: a percent is coarser than a unit.
+    m_s.HoldingTorque = kept == percent ? float(units) : float(GetInteger(kept * 1.08));
+    notify();
+    if (kept != percent)
+        return kept;
+    return std::nullopt;
+}
+
+SetupForm::Snapshot SetupForm::snapshot() const
+{
+    Snapshot now{m_text, m_list, m_tick};
+    now.list[idx(SetupList::ComPort)] = 0;  // choosing a port is not an edit of the settings
+    return now;
+}
+
+bool SetupForm::modified() const
+{
+    if (!m_saved)
+        return false;
+    const Snapshot now = snapshot();
+    return now.text != m_saved->text || now.list != m_saved->list || now.tick != m_saved->tick;
+}
+
+void SetupForm::markSaved()
+{
+    m_saved = snapshot();
+    notify();
+}
+
+void SetupForm::applyRule(SetupField f, double n, bool exact)
 {
     const double ds = m_s.DistanceUnit.scale;
     const double ss = m_s.SpeedUnit.scale;
@@ -246,8 +362,6 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
     case SetupField::Accel: m_s.DefaultAccelTime = float(n / ts); break;
     case SetupField::Decel: m_s.DefaultDecelTime = float(round3(n / ts)); break;
     case SetupField::Band: {
-        if (!isNumber)
-            break;
         const double a = n / ds;
         if (a < 0.00999999) {
             const bool wasRed = red;
@@ -280,10 +394,10 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
     }
     // The limit and the maximum speed keep two decimals of the unit they are typed in (two
     // decimals of an inch would move a limit typed in millimetres).
-    case SetupField::Forward: m_s.ForwardLimit = float(round2(n) / ds); break;
+    case SetupField::Forward: m_s.ForwardLimit = float((exact ? n : round2(n)) / ds); break;
     case SetupField::Reverse: m_s.ReverseLimit = float(n / ds); break;
     case SetupField::MaxSpeed: {
-        const double v = round2(n) / ss;
+        const double v = (exact ? n : round2(n)) / ss;
         if (v < 0) {
             if (!red && !Loading) {
                 red = true;
@@ -458,9 +572,11 @@ void SetupForm::ShowSettings()
     };
     // Only the texts change: the settings keep their exact values whatever the rounding of
     // the new unit's format.
-    for (const Row& r : rows)
+    for (const Row& r : rows) {
+        m_bad[idx(r.field)] = false;
         m_text[idx(r.field)] = r.value == 0 ? QString::fromLatin1(r.zero)
                                             : formatUnitValue(r.value * unitOf(r.field).scale, unitOf(r.field).format);
+    }
     const double lowest = m_s.StrokeLength > 100 ? 1.724e-4 * m_s.StrokeLength - 0.007241 - 0.001 : 0.0099;
     m_bandMinimum = lowest * m_s.DistanceUnit.scale;
     notify();
@@ -479,6 +595,7 @@ void SetupForm::showAllFromSettings()
     m_text[idx(SetupField::KV)] = QString::number(double(m_s.GainKV));
     m_text[idx(SetupField::KT)] = QString::number(double(m_s.GainKT));
     m_text[idx(SetupField::Password)] = m_s.Password.isEmpty() ? QStringLiteral("0") : m_s.Password;
+    m_bad.fill(false);
     showListsAndTicks();
     --m_depth;
     notify();

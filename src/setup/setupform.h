@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace kelvanta {
 
@@ -45,12 +46,16 @@ QString fieldTag(SetupField f, Edition edition);
 QString listTag(SetupList l, Edition edition);
 QString tickTag(SetupTick t);
 
-// The lowest and highest number a field accepts, in the unit it shows.
+// The lowest and highest number a field accepts: in the unit it shows, except for the times,
+// whose ranges are in milliseconds (a form shows them in its time unit: SetupForm::range).
 struct FieldRange {
     double lowest;
     double highest;
 };
 FieldRange fieldRange(SetupField f);
+
+// The name a field has in the window ("Stroke", "KP - Proportional Gain"), for messages.
+QString fieldName(SetupField f);
 
 // Which unit a field shows: 0 none, 1 distance, 2 speed, 3 time.
 enum class FieldUnit { None, Distance, Speed, Time };
@@ -72,15 +77,32 @@ public:
 
     // ---- Fields ---------------------------------------------------------------------------
     QString text(SetupField f) const { return m_text[idx(f)]; }
-    bool red(SetupField f) const { return m_red[idx(f)]; }
-    // A new text, as typed or set by code: the field's rule runs with the number held to the
-    // field's range. False when the number was outside that range.
+    // Red: the field's rule refused the number, or the text is not a number the field takes.
+    bool red(SetupField f) const { return m_red[idx(f)] || m_bad[idx(f)]; }
+    // The names of the red fields, in window order: nothing may be sent while there are any.
+    QStringList redFields() const;
+    // A new text, as typed or set by code. A text that is not a number turns the field red
+    // and changes no setting; a number outside the field's range turns it red until the
+    // field is left (finishEditing), and the rule runs with the number held to the range.
+    // False when the number was outside that range.
     bool setText(SetupField f, const QString& text);
     // The field lost the focus: a number outside the range is rewritten as the nearest end,
-    // and the limit and speed fields are rewritten in their unit's format.
+    // and the limit and speed fields are rewritten in their unit's format; the setting
+    // follows the rewritten text.
     void finishEditing(SetupField f);
-    // Shows a base value in the field's unit, formatted, and runs the rule.
+    // Shows a value in the field's unit, formatted, and runs the rule.
     void showValue(SetupField f, double shownValue);
+    // A value read from the controller (in the field's unit): held to the field's range and
+    // rule, shown, and kept as read rather than as rounded for display, so that sending it
+    // back gives the controller the number it holds. Gives the value kept when it had to
+    // differ from the one read.
+    std::optional<double> showControllerValue(SetupField f, double shownValue);
+    // The holding torque read from the controller, in controller units: shown in percent and
+    // kept in units as read when the percent lies in the field's range; otherwise the nearest
+    // end is kept. Gives the percent kept when it had to differ.
+    std::optional<double> showControllerTorque(double units);
+    // The range a field takes, in the unit it shows.
+    FieldRange range(SetupField f) const;
     // The band field's lowest value as the stroke rule last set it, in the shown unit.
     double bandMinimum() const { return m_bandMinimum; }
 
@@ -117,6 +139,12 @@ public:
     // Told after anything changed, so that a window can show it.
     std::function<void()> changed;
 
+    // ---- Unsaved changes ----------------------------------------------------------------
+    // Whether any field, list (the port aside) or tick box differs from what it held when the
+    // settings were last loaded, saved or downloaded.
+    bool modified() const;
+    void markSaved();
+
 private:
     // The unit lists, valves, orientation and tick boxes as the settings hold them.
     void showListsAndTicks();
@@ -125,13 +153,24 @@ private:
     double number(const QString& text, bool* ok = nullptr) const;
     const UnitInfo& unitOf(SetupField f) const;
     QString formatted(SetupField f, double shown) const;
-    void applyRule(SetupField f, double n, bool isNumber);
+    // `exact`: a value read from the controller, kept without the rounding typed values get.
+    void applyRule(SetupField f, double n, bool exact = false);
+    void setBad(SetupField f, bool bad, const QString& why);
     void notify();
+
+    struct Snapshot {
+        std::array<QString, SetupFieldCount> text;
+        std::array<int, SetupListCount> list;
+        std::array<int, SetupTickCount> tick;
+    };
+    Snapshot snapshot() const;
 
     Settings& m_s;
     Prompter* m_prompter;
     std::array<QString, SetupFieldCount> m_text{};
     std::array<bool, SetupFieldCount> m_red{};
+    std::array<bool, SetupFieldCount> m_bad{};  // not a number, or outside the range
+    std::optional<Snapshot> m_saved;
     std::array<int, SetupListCount> m_list{};
     std::array<int, SetupTickCount> m_tick{};
     QStringList m_portLabels{QStringLiteral("Unknown")};

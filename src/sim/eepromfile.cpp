@@ -105,16 +105,32 @@ bool loadEeprom(const QString& path, EepromContents& contents)
     return true;
 }
 
+namespace {
+
+QByteArray registerLines(const Registers& r, char separator)
+{
+    QByteArray out;
+    for (const RegisterField& f : registerFields)
+        out += QByteArray(f.key) + '=' + QByteArray::number(r.*(f.field)) + separator;
+    for (const IntField& f : intFields)
+        out += QByteArray(f.key) + '=' + QByteArray::number(r.*(f.field)) + separator;
+    out += "softlimits=" + QByteArray::number(r.softLimits ? 1 : 0) + separator;
+    return out;
+}
+
+}  // namespace
+
+QString registersText(const Registers& registers)
+{
+    return QString::fromLatin1(registerLines(registers, ' ')).trimmed();
+}
+
 bool saveEeprom(const QString& path, const EepromContents& contents)
 {
     if (path.isEmpty())
         return false;
     QByteArray out = "# Kelvanta simulated controller EEPROM\n";
-    for (const RegisterField& f : registerFields)
-        out += QByteArray(f.key) + '=' + QByteArray::number(contents.registers.*(f.field)) + '\n';
-    for (const IntField& f : intFields)
-        out += QByteArray(f.key) + '=' + QByteArray::number(contents.registers.*(f.field)) + '\n';
-    out += "softlimits=" + QByteArray::number(contents.registers.softLimits ? 1 : 0) + '\n';
+    out += registerLines(contents.registers, '\n');
     for (int i = 0; i < 64; ++i) {
         const auto& v = contents.variables[static_cast<size_t>(i)];
         out += "var." + QByteArray::number(i) + '=' + encode(v.name) + ',' + QByteArray::number(v.value) + '\n';

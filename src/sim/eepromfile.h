@@ -22,6 +22,9 @@ EepromContents factoryEeprom();
 // Reads the file over the factory contents. False (and the factory contents) when the file is
 // missing or cannot be read; unknown or malformed lines are skipped.
 bool loadEeprom(const QString& path, EepromContents& contents);
+// The registers as the file keeps them, "key=value" pairs separated by blanks.
+QString registersText(const Registers& registers);
+
 // Writes the file atomically; false when it cannot be written.
 bool saveEeprom(const QString& path, const EepromContents& contents);
 

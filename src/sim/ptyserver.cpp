@@ -1,5 +1,6 @@
 #include "sim/ptyserver.h"
 
+#include "sim/eepromfile.h"
 #include "sim/simulatedport.h"
 
 #include <QFileInfo>
@@ -209,12 +210,14 @@ void PtyServer::handleConsole(const QByteArray& raw)
             << m_controller.outputs() << "\n";
         if (m_controller.awaitingPrompt())
             out << "prompt: " << m_controller.promptMessage() << "\n";
+    } else if (words.size() == 1 && words[0] == "registers") {
+        out << "registers " << sim::registersText(m_controller.registers()) << "\n";
     } else if (words.size() == 1 && words[0] == "traffic") {
         out << "received " << m_bytesIn << "  sent " << m_bytesOut << "\n";
     } else {
         if (!raw.trimmed().isEmpty())
             out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
-                   "state, traffic\n";
+                   "state, registers, traffic\n";
         out.flush();
         return;
     }

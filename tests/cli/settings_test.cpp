@@ -117,3 +117,59 @@ TEST(SettingsCli, AFailedUploadLeavesTheFileWhole)
     EXPECT_EQ(runTool({"settings", "upload", "-o", file}).code, 2);
     EXPECT_EQ(runTool({"settings", "download", "--port", "/dev/null", file}).code, 1);
 }
+
+TEST(SettingsCli, AnUploadOverANoisyLineFailsNamingTheSettingAndLeavesTheFile)
+{
+    // Each fault of the simulated line: no reply that does not match its query is taken for a
+    // value, and the file stays as it was.
+    const QStringList faults = {"drop 3", "garbage 3", "banner 3", "silent", "late 2500", "hangup 4"};
+    for (const QString& fault : faults) {
+        SCOPED_TRACE(fault.toStdString());
+        SimProgram sim;
+        ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.path().toStdString();
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, "keep.stp", MetricFile);
+        sim.send("fault " + fault);
+        const CliRun r = runTool({"settings", "upload", "--port", sim.path(), "-o", file});
+        if (r.code == 0) {
+            // A fault that struck no reply of the upload (the link check took it): then every
+            // value is the controller's own, never a zero read from nothing.
+            const CliRun shown = runTool({"settings", "show", file});
+            EXPECT_TRUE(shown.out.contains("KP - Proportional Gain = 100\n")) << shown.out.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        // The fault struck the link check, or a reply of the upload, which names its setting.
+        EXPECT_TRUE(r.err.contains("could not be read") || r.err.contains("did not answer the link check"))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Settings have been uploaded")) << r.err.toStdString();
+        EXPECT_EQ(bytesOf(file), MetricFile);
+    }
+}
+
+TEST(SettingsCli, ASetupFileWithAnEmptyOrNonNumericValueIsRefusedNamingTheKey)
+{
+    SimProgram sim;
+    ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.path().toStdString();
+    const QString before = sim.ask("registers", "registers");
+    ASSERT_FALSE(before.isEmpty());
+    QTemporaryDir dir;
+    const struct {
+        QByteArray from, to;
+        const char* key;
+    } cases[] = {{"KP=40", "KP=x", "KP"}, {"Stroke=254.0", "Stroke=", "Stroke"}, {"Speed=127.0", "Speed=fast", "Speed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QByteArray bytes = MetricFile;
+        bytes.replace(c.from, c.to);
+        const QString file = writeFile(dir, "bad.stp", bytes);
+        for (const QStringList& args : {QStringList{"settings", "download", "--port", sim.path(), file},
+                                        QStringList{"settings", "show", file}}) {
+            const CliRun r = runTool(args);
+            EXPECT_EQ(r.code, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(QByteArray("the value of ") + c.key + " is")) << r.err.toStdString();
+        }
+    }
+    // Nothing reached the controller.
+    EXPECT_EQ(sim.ask("registers", "registers"), before);
+}

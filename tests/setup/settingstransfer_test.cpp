@@ -6,6 +6,7 @@
 #include "setup/appinfo.h"
 #include "setup/settingstransfer.h"
 #include "setup/setupfile.h"
+#include "sim/eepromfile.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
 #include "support/simulated_link.h"
@@ -130,7 +131,8 @@ TEST_F(Transfer, RoundTripThroughTheControllerInBothUnitsAndBores)
                 EXPECT_EQ(f2.text(SetupField(i)), shown[i]) << i;
             EXPECT_EQ(other.BoreIndex, bore);
             EXPECT_EQ(other.DistanceUnit.name, sent.DistanceUnit.name);
-            EXPECT_FLOAT_EQ(other.DefaultSpeed, sent.DefaultSpeed);
+            // The controller holds whole counts: what it holds is what comes back.
+            EXPECT_NEAR(other.DefaultSpeed, sent.DefaultSpeed, sent.DistancePerCount);
             EXPECT_FLOAT_EQ(other.InPositionTimeout, sent.InPositionTimeout);
             EXPECT_EQ(other.HoldingTorque, sent.HoldingTorque);
             EXPECT_EQ(other.MonitorTime, sent.MonitorTime);
@@ -239,4 +241,170 @@ TEST_F(Transfer, AutotuneOnTheSimulatedControllerEndsWithGains)
     EXPECT_GT(gainFromReply(link.ReadReply(), 'P'), 0);
     ASSERT_TRUE(link.WriteCommand("dt"));
     EXPECT_GT(gainFromReply(link.ReadReply(), 't'), 0);
+}
+
+namespace {
+
+// Settings registers that differ from the controller's power-on defaults in every field, with
+// counts that no display format shows exactly.
+sim::Registers oddRegisters(int bore, int units)
+{
+    sim::Registers r;
+    r.stroke = 6001;
+    r.orientation = 1;
+    r.bore = bore;
+    r.valves = 1;
+    r.speed = 12345;
+    r.accelTime = 150;
+    r.decelTime = 275;
+    r.holdingTorque = 47;  // 43.5 %: a percent that gives 47 back does not exist
+    r.band = 13;
+    r.inPositionTimeout = 2500;
+    r.kp = 37;
+    r.ki = 5;
+    r.kv = 9;
+    r.kt = 41;
+    r.monitorTime = 35;
+    r.flags = 9;
+    r.reverseLimit = -1234;
+    r.forwardLimit = 5678;
+    r.maxSpeed = 34567;
+    r.speedErrorLimit = 777;
+    r.softLimits = true;
+    r.password = 1234;
+    r.units = units;
+    return r;
+}
+
+}  // namespace
+
+TEST(SettingsUpload, UploadThenDownloadLeavesEveryRegisterAsItWas)
+{
+    for (int bore : {0, 1})
+        for (int units : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("bore %1 units %2").arg(bore).arg(units).toStdString());
+            kelvanta::testing::SimulatedLink l;
+            ASSERT_TRUE(l.connect());
+            const sim::Registers held = oddRegisters(bore, units);
+            l.sim().device().state.reg = held;
+            Settings s;
+            prepareStartSettings(s, Edition::Linear);
+            SetupForm form(s, l.prompter);
+            // As the Setup window loads: inches and seconds, then the controller's values.
+            form.Loading = true;
+            form.chooseBritish();
+            ASSERT_TRUE(UploadSettings(l.link, form, "Kelvan.ini"));
+            form.Loading = false;
+            form.ShowSettings();
+            EXPECT_TRUE(s.loaded);
+            EXPECT_EQ(s.DistanceUnit.name, units ? "mm" : "in");
+            EXPECT_TRUE(form.redFields().isEmpty()) << form.redFields().join(", ").toStdString();
+            EXPECT_TRUE(l.prompter.messages.isEmpty()) << l.prompter.messages.value(0).text.toStdString();
+            l.prompter.answer(Answer::No);
+            ASSERT_TRUE(DownloadSettings(l.link, s));
+            EXPECT_EQ(registersText(l.sim().registers()), registersText(held));
+        }
+}
+
+TEST(SettingsUpload, ValuesOutsideAFieldsRangeAreShownAsKeptAndSaidOnce)
+{
+    kelvanta::testing::SimulatedLink l;
+    ASSERT_TRUE(l.connect());
+    sim::Registers r = l.sim().registers();
+    r.kv = 20;
+    r.ki = 40;
+    r.holdingTorque = 3;
+    r.monitorTime = 50;  // inside the range in seconds too: 0.05 sec
+    l.sim().device().state.reg = r;
+    Settings s;
+    prepareStartSettings(s, Edition::Linear);
+    SetupForm form(s, l.prompter);
+    form.chooseBritish();
+    form.chooseList(SetupList::Time, 1);  // sec
+    ASSERT_TRUE(UploadSettings(l.link, form, "Kelvan.ini"));
+    EXPECT_EQ(form.text(SetupField::KV), "16");
+    EXPECT_EQ(s.GainKV, 16);
+    EXPECT_EQ(form.text(SetupField::KI), "32");
+    EXPECT_EQ(s.GainKI, 32);
+    EXPECT_EQ(form.text(SetupField::Torque), "5");
+    EXPECT_EQ(s.HoldingTorque, 5);
+    EXPECT_EQ(form.text(SetupField::Monitor), "0.05");
+    EXPECT_EQ(s.MonitorTime, 50);
+    ASSERT_EQ(l.prompter.messages.size(), 1);
+    const QString said = l.prompter.messages[0].text;
+    EXPECT_TRUE(said.contains("KV - Velocity Gain: the controller holds 20; 16 is kept.")) << said.toStdString();
+    EXPECT_TRUE(said.contains("KI - Integral Gain: the controller holds 40; 32 is kept.")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Holding Torque: the controller holds 3 %; 5 % is kept.")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Encoder")) << said.toStdString();
+    // What is shown is what goes back.
+    l.prompter.answer(Answer::No);
+    ASSERT_TRUE(DownloadSettings(l.link, s));
+    EXPECT_EQ(l.sim().registers().kv, 16);
+    EXPECT_EQ(l.sim().registers().ki, 32);
+    EXPECT_EQ(l.sim().registers().holdingTorque, 5);
+    EXPECT_EQ(l.sim().registers().monitorTime, 50);
+}
+
+TEST(SettingsUpload, ANoisyLineFailsTheUploadNamingTheSettingAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        SimFaults faults;
+    } cases[] = {
+        {"drop", {.dropEveryNth = 3}},      {"garbage", {.garbageEveryNth = 3}}, {"banner", {.bannerEveryNth = 3}},
+        {"silent", {.silent = true}},       {"late", {.lateMs = 2500}},          {"hang-up", {.hangUpAfter = 6}},
+        {"garbage 7", {.garbageEveryNth = 7}}, {"drop 11", {.dropEveryNth = 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvanta::testing::SimulatedLink l;
+        ASSERT_TRUE(l.connect());
+        Settings s;
+        prepareStartSettings(s, Edition::Linear);
+        SetupForm form(s, l.prompter);
+        form.chooseBritish();
+        form.setText(SetupField::KP, "40");
+        form.setText(SetupField::KT, "30");
+        form.setText(SetupField::Stroke, "7.5");
+        form.setText(SetupField::Speed, "3.0");
+        std::array<QString, SetupFieldCount> texts;
+        for (int i = 0; i < SetupFieldCount; ++i)
+            texts[i] = form.text(SetupField(i));
+        l.sim().setFaults(c.faults);
+        const SettingsReplies replies = readSettingsReplies(l.link);
+        EXPECT_FALSE(replies.ok);
+        EXPECT_FALSE(replies.failedQuery.isEmpty());
+        EXPECT_TRUE(l.link.CommErrorText.contains(settingOfQuery(replies.failedQuery) + " could not be read"))
+            << l.link.CommErrorText.toStdString();
+        applySettingsReplies(form, replies, "Kelvan.ini");
+        for (int i = 0; i < SetupFieldCount; ++i)
+            EXPECT_EQ(form.text(SetupField(i)), texts[i]) << i;
+        EXPECT_EQ(s.GainKP, 40);
+        EXPECT_EQ(s.GainKT, 30);
+        EXPECT_DOUBLE_EQ(s.StrokeLength, 7.5);
+        EXPECT_FALSE(s.loaded);
+        for (const auto& st : l.prompter.statuses)
+            EXPECT_NE(st.text, "Settings have been uploaded successfully from the controller.");
+    }
+}
+
+TEST(SettingsUpload, RepliesThatDoNotMatchTheirQuery)
+{
+    const struct {
+        const char* query;
+        const char* reply;
+        bool matches;
+    } cases[] = {
+        {"dk", "SK=00001B17", true},  {"dk", "", false},          {"dk", "OR=0", false},
+        {"dk", "SK=00#01B17", false}, {"dk", "SK=", false},       {"dP", "KP=0012", true},
+        {"dP", "BT=0012", true},      {"dP", "KI=0012", false},   {"dw", "IB=0007", true},
+        {"dw", "IB=07", false},       {"dD", "VL=?", true},       {"dD", "VL=x", false},
+        {"dB", "BF=9", true},         {"dB", "BF=A", false},      {"t", "TA=0064", true},
+        {"t", "TA=00\r\nKelvanta", false},
+        {"dm", "RL=FFFFFD4A   FL=00001B17   LE=0001", true},
+        {"dm", "RL=FFFFFD4A   FL=00001B1", false},
+        {"c", "PW=04D2", true},       {"c", "\xff\xfePW=04D2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replyMatchesQuery(c.query, QString::fromLatin1(c.reply)), c.matches) << c.query << " " << c.reply;
 }

@@ -254,3 +254,38 @@ TEST_F(SetupFiles, SavingKeepsOtherLinesAndWritesTheEmptyDistanceUnit)
     EXPECT_EQ(doc.value("Setup", "Distance Unit"), "");
     EXPECT_EQ(doc.value("General", "Reference"), "Harlenby Kelvanta Software");
 }
+
+TEST_F(SetupFiles, AnEmptyOrNonNumericValueRefusesTheFileNamingItsKey)
+{
+    GetSetupSettings(form, write("Distance Unit2=in\r\nKP=40\r\nStroke=10\r\nSpeed=5\r\n"), "Kelvan.ini");
+    ASSERT_TRUE(s.loaded);
+    s.loaded = false;
+    const Settings before = s;
+    const struct {
+        const char* lines;
+        const char* said;
+    } cases[] = {
+        {"KP=x\r\nStroke=12\r\n", "the value of KP is not a number (\"x\")."},
+        {"Stroke=\r\nKP=41\r\n", "the value of Stroke is empty."},
+        {"Speed=fast\r\n", "the value of Speed is not a number (\"fast\")."},
+        {"Hold. Torque=lots\r\n", "the value of Hold. Torque is not a number (\"lots\")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        prompter.messages.clear();
+        const QString path = write(QByteArray("Distance Unit2=mm\r\n") + c.lines);
+        const SetupLoad load = GetSetupSettings(form, path, "Kelvan.ini");
+        EXPECT_FALSE(load.valid);
+        EXPECT_EQ(load.refused, c.said);
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_EQ(prompter.messages[0].text, "The setup file " + path + " was not loaded: " + c.said + " Nothing was changed.");
+        EXPECT_EQ(s.DistanceUnit.name, "in");
+        EXPECT_EQ(s.GainKP, before.GainKP);
+        EXPECT_EQ(s.StrokeLength, before.StrokeLength);
+        EXPECT_EQ(s.DefaultSpeed, before.DefaultSpeed);
+        EXPECT_FALSE(s.loaded);
+    }
+    // An empty password and an empty time-out keep their meanings (0, one minute).
+    EXPECT_TRUE(GetSetupSettings(form, write("Password=\r\nIn Pos Timeout=\r\nTime Unit=msec\r\n"), "Kelvan.ini").valid);
+    EXPECT_FLOAT_EQ(s.InPositionTimeout, 60000);
+}

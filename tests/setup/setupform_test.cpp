@@ -3,8 +3,10 @@
 #include "link/prompter.h"
 #include "setup/appinfo.h"
 #include "setup/setupform.h"
+#include "setup/units.h"
 #include "support/qt_printers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
@@ -145,8 +147,10 @@ TEST_F(Form, OtherFieldRules)
     EXPECT_EQ(s.GainKI, 2);
     form.setText(SetupField::Forward, "1.234");
     EXPECT_FLOAT_EQ(s.ForwardLimit, 1.23f);
+    form.setText(SetupField::Reverse, "-0.5");
     form.setText(SetupField::Reverse, "abc");
-    EXPECT_EQ(s.ReverseLimit, 0);
+    EXPECT_FLOAT_EQ(s.ReverseLimit, -0.5f);  // not a number: nothing read, the field red
+    EXPECT_TRUE(form.red(SetupField::Reverse));
     form.chooseList(SetupList::Time, 1);  // sec
     form.setText(SetupField::Decel, "0.1234");
     EXPECT_FLOAT_EQ(s.DefaultDecelTime, 123.4f);
@@ -172,4 +176,102 @@ TEST_F(Form, BoreChangeReselectsTheDistanceUnit)
     EXPECT_NEAR(s.DistancePerCount, 0.001922077960, 1e-10);
     EXPECT_EQ(s.SpeedUnit.name, "mm/sec");
     EXPECT_EQ(form.selectBore("Kelvan.ini"), BoreSelectResult::Applied);
+}
+
+TEST_F(Form, ATextThatIsNotANumberStaysRedAndChangesNoSetting)
+{
+    form.chooseList(SetupList::Time, 1);  // sec
+    form.setText(SetupField::Stroke, "12");
+    form.setText(SetupField::Monitor, "0.05");
+    form.setText(SetupField::KP, "40");
+    const Settings before = s;
+    const struct {
+        SetupField field;
+        const char* text;
+    } cases[] = {{SetupField::Stroke, "abc"}, {SetupField::Speed, ""}, {SetupField::Monitor, "fast"},
+                 {SetupField::KP, "4O"}, {SetupField::Password, "12.5"}, {SetupField::Band, "x"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter.statuses.clear();
+        form.setText(c.field, c.text);
+        EXPECT_TRUE(form.red(c.field));
+        EXPECT_EQ(form.text(c.field), c.text);  // left as typed, to be corrected
+        ASSERT_EQ(prompter.statuses.size(), 1);
+        EXPECT_TRUE(prompter.statuses[0].text.startsWith(fieldName(c.field) + " must be")) << prompter.statuses[0].text.toStdString();
+        form.finishEditing(c.field);
+        EXPECT_TRUE(form.red(c.field));  // leaving it does not make it a number
+    }
+    EXPECT_EQ(s.StrokeLength, before.StrokeLength);
+    EXPECT_EQ(s.MonitorTime, before.MonitorTime);
+    EXPECT_EQ(s.GainKP, before.GainKP);
+    EXPECT_EQ(s.DefaultSpeed, before.DefaultSpeed);
+    EXPECT_EQ(form.redFields(), (QStringList{"Error Upon Detecting No Encoder Counts", "In-Position Band",
+                                             "Keypad Password", "Speed", "KP - Proportional Gain", "Stroke"}));
+    // Still red: not said again.
+    prompter.statuses.clear();
+    form.setText(SetupField::Stroke, "abd");
+    EXPECT_TRUE(prompter.statuses.isEmpty());
+    form.setText(SetupField::Stroke, "11");
+    EXPECT_FALSE(form.red(SetupField::Stroke));
+    EXPECT_DOUBLE_EQ(s.StrokeLength, 11);
+}
+
+TEST_F(Form, ANumberOutsideTheRangeIsRedUntilLeftThenShowsWhatIsKept)
+{
+    form.chooseList(SetupList::Time, 1);  // sec
+    const struct {
+        SetupField field;
+        const char* typed;
+        QString shown;
+        std::function<double()> kept;
+        double expected;
+    } cases[] = {
+        {SetupField::KP, "99999999", "128", [&] { return double(s.GainKP); }, 128},
+        {SetupField::Speed, "99999", "2540.0", [&] { return double(s.DefaultSpeed); }, 2540},
+        // A time's range is in milliseconds, shown in seconds here (a single-precision scale).
+        {SetupField::Monitor, "1e9", formatUnitValue(9e9 * 0.001f, "0.0##"), [&] { return double(s.MonitorTime); }, 9e9},
+        {SetupField::InPosTimeout, "100", "66.0", [&] { return double(s.InPositionTimeout); }, 66000},
+        {SetupField::Torque, "3", "5", [&] { return double(s.HoldingTorque); }, 5},
+        {SetupField::KV, "20", "16", [&] { return double(s.GainKV); }, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_FALSE(form.setText(c.field, c.typed));
+        EXPECT_TRUE(form.red(c.field));
+        EXPECT_EQ(form.redFields(), QStringList{fieldName(c.field)});
+        form.finishEditing(c.field);
+        EXPECT_FALSE(form.red(c.field));
+        EXPECT_EQ(form.text(c.field), c.shown);
+        EXPECT_NEAR(c.kept(), c.expected, c.expected * 1e-6);
+    }
+}
+
+TEST_F(Form, LeavingALimitOrSpeedFieldKeepsTheNumberItThenShows)
+{
+    form.chooseMetric();
+    form.setText(SetupField::Reverse, "-12.74");
+    form.finishEditing(SetupField::Reverse);
+    EXPECT_EQ(form.text(SetupField::Reverse), "-12.7");
+    EXPECT_DOUBLE_EQ(s.ReverseLimit, float(-12.7 / 25.4));
+    form.setText(SetupField::SpeedError, "50.06");
+    form.finishEditing(SetupField::SpeedError);
+    EXPECT_EQ(form.text(SetupField::SpeedError), "50.1");
+    EXPECT_FLOAT_EQ(s.SpeedErrorLimit, float(50.1 / 25.4));
+}
+
+TEST_F(Form, AnEditMarksTheFormUntilItIsSavedAgain)
+{
+    form.setText(SetupField::KP, "40");
+    EXPECT_FALSE(form.modified());  // nothing loaded or saved yet: nothing to compare with
+    form.markSaved();
+    EXPECT_FALSE(form.modified());
+    form.setText(SetupField::KP, "41");
+    EXPECT_TRUE(form.modified());
+    form.setText(SetupField::KP, "40");
+    EXPECT_FALSE(form.modified());  // back to what was saved
+    form.setTick(SetupTick::EnableSoft, 1);
+    EXPECT_TRUE(form.modified());
+    form.markSaved();
+    form.chooseList(SetupList::Orientation, 1);
+    EXPECT_TRUE(form.modified());
 }

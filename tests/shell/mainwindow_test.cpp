@@ -8,6 +8,7 @@
 #include "setup/settings.h"
 #include "shell/main_window.h"
 #include "program/programservices.h"
+#include "setup/settings.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
 
@@ -81,6 +82,9 @@ protected:
         w->setController(controller);
         w->resize(1100, 760);
         w->show();
+        // The fake runs no exchange, so the Setup function read nothing: these tests are not
+        // about the settings, which stand as loaded.
+        settings().loaded = true;
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "setup/setup_function.h"
 #include "setup/setup_window.h"
 #include "setup/setupfile.h"
+#include "program/programming_function.h"
 #include "shell/main_window.h"
 #include "shellsupport.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -125,6 +127,7 @@ TEST_F(SetupWindowTest, SaveAsOpenAndTheDefaultConfiguration)
 
     type(SetupField::Stroke, "30");
     w->openDialog = [file](const QString&, const QString&, const QString&) { return file; };
+    prompter.answer(Answer::No);  // the edit of the stroke is dropped
     setup().fileOpen();
     EXPECT_DOUBLE_EQ(settings().StrokeLength, 20);
     EXPECT_EQ(view()->field(SetupField::Stroke)->text(), "20");
@@ -146,6 +149,136 @@ TEST_F(SetupWindowTest, SaveAsOpenAndTheDefaultConfiguration)
     EXPECT_EQ(ReadIniValue("Setup", "Stroke", dir.filePath("Def13.stp")), "20");
 }
 
+TEST_F(SetupWindowTest, EditsAreKeptOrSavedNeverThrownAwayWithoutAQuestion)
+{
+    QMdiSubWindow* sub = setup().subWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->isWindowModified());
+    type(SetupField::KP, "41");
+    type(SetupField::Stroke, "abc");
+    EXPECT_TRUE(setup().subWindow()->isWindowModified());
+    w->grab().save("/tmp/kelvanta-setup-modified.png");
+    type(SetupField::Stroke, "12.0");
+
+    // Away and back: asked; Yes keeps the edit.
+    prompter.answer(Answer::Yes);
+    w->btnFunction_Click(2);
+    w->btnFunction_Click(1);
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.last().text.startsWith("The Setup window holds changes that were neither saved nor "
+                                                         "downloaded."));
+    EXPECT_EQ(view()->field(SetupField::KP)->text(), "41");
+    EXPECT_FLOAT_EQ(settings().GainKP, 41);
+    EXPECT_TRUE(setup().subWindow()->isWindowModified());
+    // No reads the default configuration again.
+    prompter.answer(Answer::No);
+    w->btnFunction_Click(2);
+    w->btnFunction_Click(1);
+    EXPECT_EQ(view()->field(SetupField::KP)->text(), "40");
+    EXPECT_FALSE(setup().subWindow()->isWindowModified());
+    // Without edits nothing is asked.
+    const auto asked = prompter.messages.size();
+    w->btnFunction_Click(2);
+    w->btnFunction_Click(1);
+    EXPECT_EQ(prompter.messages.size(), asked);
+
+    // Open and Exit ask to save, discard or cancel.
+    type(SetupField::KP, "42");
+    bool chosen = false;
+    const QString file = dir.filePath("kept.stp");
+    w->openDialog = [&](const QString&, const QString&, const QString&) {
+        chosen = true;
+        return file;
+    };
+    prompter.answer(Answer::Cancel);
+    setup().fileOpen();
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(prompter.messages.last().text, "Do you want to save the changes you made to the setup?");
+    EXPECT_EQ(prompter.messages.last().buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(view()->field(SetupField::KP)->text(), "42");
+    prompter.answer(Answer::Cancel);
+    EXPECT_EQ(setup().exitCheck(true), WorkFunctionModule::ExitAnswer::Cancel);
+    w->saveDialog = [&](const QString&, const QString&, const QString&) { return file; };
+    prompter.answer(Answer::Yes);
+    EXPECT_EQ(setup().exitCheck(true), WorkFunctionModule::ExitAnswer::Proceed);
+    EXPECT_EQ(ReadIniValue("Setup", "KP", file), "42");
+    EXPECT_FALSE(setup().subWindow()->isWindowModified());
+    EXPECT_EQ(setup().exitCheck(true), WorkFunctionModule::ExitAnswer::AskFrame);
+}
+
+TEST_F(SetupWindowTest, OfflineTheUnitsAreThoseOfTheDefaultConfiguration)
+{
+    QFile f(IniFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nDistance Unit2=mm\r\n"
+            "Time Unit=sec\r\nStroke=300.0\r\n");
+    f.close();
+    w->btnFunction_Click(2);
+    w->btnFunction_Click(1);
+    EXPECT_EQ(view()->list(SetupList::Distance2)->currentText(), "mm");
+    EXPECT_EQ(view()->field(SetupField::Stroke)->text(), "300.0");
+    EXPECT_EQ(settings().DistanceUnit.name, "mm");
+}
+
+TEST_F(SetupWindowTest, OpenTakesSetupFilesOnlyAndSaveAsOffersThem)
+{
+    QFile notes(dir.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nKP=99\r\n");
+    notes.close();
+    QString title, filter;
+    w->openDialog = [&](const QString& t, const QString& f, const QString&) {
+        title = t;
+        filter = f;
+        return notes.fileName();
+    };
+    setup().fileOpen();
+    EXPECT_EQ(title, "Open Setup File");
+    EXPECT_EQ(filter, "Setup Files(*.stp)|*.stp|All files(*.*)|*.*");
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last().text, "Invalid file extension.\r\rSetup files have STP extension");
+    EXPECT_EQ(prompter.messages.last().title, "Invalid extension");
+    EXPECT_EQ(prompter.messages.last().icon, Icon::Critical);
+    EXPECT_FLOAT_EQ(settings().GainKP, 40);
+    w->saveDialog = [&](const QString& t, const QString& f, const QString&) {
+        title = t;
+        filter = f;
+        return QString();
+    };
+    setup().fileSaveAs();
+    EXPECT_EQ(title, "Save Setup File");
+    EXPECT_EQ(filter, "Setup Files(*.stp)|*.stp");
+}
+
+TEST_F(SetupWindowTest, DownloadRefusesRedFieldsAndSettingsNeverLoaded)
+{
+    ASSERT_TRUE(settings().loaded);  // the default configuration
+    controller->connected = true;
+    type(SetupField::Stroke, "abc");
+    type(SetupField::KP, "4O");
+    EXPECT_TRUE(view()->field(SetupField::Stroke)->styleSheet().contains("255,0,0"));
+    controller->log.clear();
+    setup().download();
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last().text, "The settings cannot be downloaded while these fields hold values the "
+                                             "controller cannot take:\nKP - Proportional Gain\nStroke");
+    EXPECT_TRUE(controller->log.isEmpty()) << controller->log.join(", ").toStdString();
+    type(SetupField::Stroke, "12");
+    type(SetupField::KP, "40");
+
+    // Settings that were never read (the controller's reply never came) reach nothing.
+    settings().loaded = false;
+    setup().download();
+    EXPECT_EQ(prompter.messages.last().text, settingsNotLoadedText());
+    w->btnFunction_Click(2);
+    w->programming().fileNew();
+    w->programming().download();
+    EXPECT_EQ(prompter.messages.last().text, settingsNotLoadedText());
+    EXPECT_FALSE(controller->log.contains("isRunning"));
+    EXPECT_FALSE(controller->log.join(' ').contains("download"));
+    settings().loaded = true;
+}
+
 TEST_F(SetupWindowTest, AdvancedSettingsChangesTheBore)
 {
     w->action(MenuItem::AdvancedSettings)->trigger();
@@ -163,6 +296,28 @@ TEST_F(SetupWindowTest, AdvancedSettingsChangesTheBore)
     specs.grab().save("/tmp/kelvanta-specs.png");
     settings().BoreIndex = 0;
     setup().form().selectBore(QString());
+}
+
+TEST_F(SetupWindowTest, PrintWithoutAPrinterAsksForThePdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString pdf = dir.filePath("asked.pdf");
+    QString title;
+    w->saveDialog = [&](const QString& t, const QString&, const QString&) {
+        title = t;
+        return pdf;
+    };
+    w->action(MenuItem::Print)->trigger();
+    EXPECT_EQ(title, "Print Setup");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    // Cancelled: nothing printed, nothing said.
+    w->saveDialog = [](const QString&, const QString&, const QString&) { return QString(); };
+    const auto said = prompter.messages.size();
+    setup().filePrint();
+    EXPECT_EQ(prompter.messages.size(), said);
 }
 
 TEST_F(SetupWindowTest, PrintsTheSetupSheetToPdf)

@@ -40,6 +40,22 @@ public:
         m_process.waitForBytesWritten(1000);
     }
 
+    // A console line whose answer is one line beginning with `answerWord` ("registers"):
+    // that line without the word, empty when it did not come.
+    QString ask(const QString& line, const QString& answerWord, int ms = 5000)
+    {
+        m_process.readAllStandardOutput();  // answers of earlier lines
+        send(line);
+        QByteArray got;
+        while (m_process.waitForReadyRead(ms) || m_process.bytesAvailable() > 0) {
+            got += m_process.readAllStandardOutput();
+            for (const QByteArray& l : got.split('\n'))
+                if (l.startsWith(answerWord.toLatin1() + ' ') && got.contains(l + '\n'))
+                    return QString::fromLatin1(l.mid(answerWord.size() + 1)).trimmed();
+        }
+        return {};
+    }
+
 private:
     QProcess m_process;
     QString m_path;
