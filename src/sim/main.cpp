@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
         "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
-        "traffic (the bytes received and sent so far)."));
+        "traffic (the bytes received and sent so far), commands (the command lines taken so far)."));
     parser.addHelpOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));
     const QCommandLineOption noPace(QStringLiteral("no-pace"), QStringLiteral("Send replies at once, not at 19200 baud."));

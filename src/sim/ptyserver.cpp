@@ -211,10 +211,12 @@ void PtyServer::handleConsole(const QByteArray& raw)
             out << "prompt: " << m_controller.promptMessage() << "\n";
     } else if (words.size() == 1 && words[0] == "traffic") {
         out << "received " << m_bytesIn << "  sent " << m_bytesOut << "\n";
+    } else if (words.size() == 1 && words[0] == "commands") {
+        out << "commands " << m_controller.commandLog().join(QLatin1Char(' ')) << "\n";
     } else {
         if (!raw.trimmed().isEmpty())
             out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
-                   "state, traffic\n";
+                   "state, traffic, commands\n";
         out.flush();
         return;
     }

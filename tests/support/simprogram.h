@@ -2,6 +2,7 @@
 // kelvanta-sim serving on a pseudo-terminal for the length of a test (unpaced unless asked).
 // The test target defines KELVANTA_SIM_PROGRAM as the program's path.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,25 @@ public:
     {
         m_process.write((line + QLatin1Char('\n')).toLocal8Bit());
         m_process.waitForBytesWritten(1000);
+    }
+
+    // A console line, and the first line the program prints for it that starts with `prefix`
+    // ("state" gives "position ...", "commands" gives "commands ..."); empty after 5 s.
+    QString ask(const QString& line, const QString& prefix)
+    {
+        m_process.readAll();  // what earlier lines printed
+        send(line);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            while (m_process.canReadLine()) {
+                const QString l = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+                if (l.startsWith(prefix))
+                    return l;
+            }
+            m_process.waitForReadyRead(50);
+        }
+        return QString();
     }
 
 private:
