@@ -175,6 +175,14 @@ protected:
     }
     // The log of how the operations were asked for, from now on.
     void mark() { controller.log.clear(); }
+    // The motion warning is answered Continue.
+    void continueWarnings()
+    {
+        host.onDialog = [](QDialog& d) {
+            if (auto* w = qobject_cast<WarningDialog*>(&d))
+                w->continueButton()->click();
+        };
+    }
 
     DirectController controller;
     FakeHost host;
@@ -262,10 +270,7 @@ TEST_F(DisplayWindowTest, TicksAreSkippedNotQueuedAndSevenFailuresStop)
 
 TEST_F(DisplayWindowTest, MoveThatNeverConfirmsSaysSo)
 {
-    host.onDialog = [](QDialog& d) {
-        if (auto* w = qobject_cast<WarningDialog*>(&d))
-            w->continueButton()->click();
-    };
+    continueWarnings();
     window->commandedBox()->setText(QStringLiteral("1.25"));
     window->move();
     controller.clock.advance(3000);
@@ -421,10 +426,7 @@ bool sendsMotion(const QStringList& commands)
 
 TEST_F(DisplayWindowTest, MoveOutsideTheStrokeOrLimitsSendsNothing)
 {
-    host.onDialog = [](QDialog& d) {
-        if (auto* w = qobject_cast<WarningDialog*>(&d))
-            w->continueButton()->click();
-    };
+    continueWarnings();
     struct Case {
         const char* name;
         const char* target;
@@ -489,10 +491,7 @@ TEST_F(DisplayWindowTest, StopAndEscEndHomingAndSaySo)
 TEST_F(DisplayWindowTest, ClosingTheWindowDuringAMoveStopsTheCarrier)
 {
     StrokeSettings stroke;
-    host.onDialog = [](QDialog& d) {
-        if (auto* w = qobject_cast<WarningDialog*>(&d))
-            w->continueButton()->click();
-    };
+    continueWarnings();
     window->commandedBox()->setText(QStringLiteral("9"));
     window->move();
     controller.clock.advance(300);
@@ -510,10 +509,7 @@ TEST_F(DisplayWindowTest, ClosingTheWindowDuringAMoveStopsTheCarrier)
 TEST_F(DisplayWindowTest, AfterAResetThePositionIsUnknownUntilHomed)
 {
     StrokeSettings stroke;
-    host.onDialog = [](QDialog& d) {
-        if (auto* w = qobject_cast<WarningDialog*>(&d))
-            w->continueButton()->click();
-    };
+    continueWarnings();
     host.scripted.answer(Answer::Yes);
     window->controllerReset();
     EXPECT_TRUE(window->positionUnknown());
