@@ -27,7 +27,8 @@ MotionSpan motionSpan(const Settings& s)
             span.lowCounts = reverse;
             span.highCounts = forward;
             span.known = span.limited = true;
-        } else if (reverse > span.lowCounts || forward < span.highCounts) {
+        } else if (reverse > span.lowCounts + 0.5 || forward < span.highCounts - 0.5) {
+            // Limits set at the ends of the stroke (give or take a count) narrow nothing.
             span.lowCounts = std::max(span.lowCounts, reverse);
             span.highCounts = std::min(span.highCounts, forward);
             span.limited = true;
