@@ -165,6 +165,12 @@ TEST(CaptureRequest, TargetAndSpeedAgainstTheSettings)
         else
             EXPECT_TRUE(problem.contains(QLatin1String(c.says))) << c.position << ": " << problem.toStdString();
     }
+    // Limits at the ends of the stroke (as read back, a hair inside) leave the stroke the bound.
+    s.SoftLimits = true;
+    s.ForwardLimit = float(10 - 1e-6);
+    EXPECT_TRUE(checkCaptureRequest({Position, 5, 7000, 100}, s).contains("outside the stroke: the carrier can be sent "
+                                                                          "from 0.0 to 10.0 in."))
+        << checkCaptureRequest({Position, 5, 7000, 100}, s).toStdString();
 }
 
 }  // namespace
