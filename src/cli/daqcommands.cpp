@@ -2,6 +2,7 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliprompter.h"
+#include "cli/motionguard.h"
 #include "cli/plotdrawing.h"
 #include "daq/capture.h"
 #include "daq/daqexport.h"
@@ -10,10 +11,13 @@
 #include "link/encodings.h"
 #include "link/link.h"
 #include "setup/appinfo.h"
+#include "setup/motionspan.h"
 #include "sim/simulatedport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 #include <optional>
 
 namespace kelvanta::cli {
@@ -54,6 +58,32 @@ std::optional<double> number(const QString& text)
     return v;
 }
 
+// Whether `path` can be written, checked before anything moves, so that a recording is not
+// lost for want of a place to keep it. Nothing is changed: an existing file is opened to
+// append and closed, a new one is tried as a temporary file beside it.
+bool canWrite(const QString& path, QString& error)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        error = QStringLiteral("it is a folder");
+        return false;
+    }
+    if (info.exists()) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            error = f.errorString();
+            return false;
+        }
+    }
+    QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral(".kelvanta-XXXXXX")));
+    if (!probe.open()) {
+        error = info.absoluteDir().exists() ? probe.errorString()
+                                            : QStringLiteral("there is no folder %1").arg(info.absolutePath());
+        return false;
+    }
+    return true;
+}
+
 daq::PlotInput plotInputFor(const daq::Capture& c, const Settings& s)
 {
     daq::PlotInput in;
@@ -76,7 +106,10 @@ QString captureHelp()
         "                            [--units in|mm] -o FILE.daq\n\n"
         "Records a move: the controller samples while it moves the actuator to X at speed V, then\n"
         "the samples are fetched and written as a data file. The actuator moves: running this\n"
-        "command is the consent to that move.\n\n"
+        "command is the consent to that move. Every option, the output file and the target\n"
+        "(within the controller's stroke and software limits) are checked before anything moves.\n"
+        "On SIGINT, SIGTERM or SIGHUP the carrier is stopped before the command ends (exit 128 +\n"
+        "the signal's number).\n\n"
         "Options:\n"
         "  --port PORT   the controller's serial device, or sim for the built-in simulated one\n"
         "  --type T      position, current (brake current) or speeds (commanded and actual speed)\n"
@@ -135,6 +168,8 @@ int captureCommand(const QStringList& args, const Streams& io)
     if (units != QLatin1String("in") && units != QLatin1String("mm"))
         return usageError(cmd, QStringLiteral("--units must be in or mm"), io);
     const QString output = o->value(QStringLiteral("-o"));
+    if (!canWrite(output, error))
+        return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
 
     // The link.
     SystemClock clock;
@@ -163,24 +198,35 @@ int captureCommand(const QStringList& args, const Streams& io)
     ProgramOptions po;
     po.bore = boreReply.startsWith(QLatin1String("BR=")) && boreReply.mid(3).trimmed() == QLatin1String("1") ? 1 : 0;
     po.units = units;
-    const auto settings = settingsFor(po, error);
+    auto settings = settingsFor(po, error);
     if (!settings)
         return usageError(cmd, error, io);
-    const Settings& s = *settings;
+    Settings& s = *settings;
+    if (!readStrokeAndLimits(link, s))
+        return refused(cmd, QStringLiteral("the controller's stroke and limits could not be read: nothing was moved"), io);
 
     daq::CaptureRequest request;
     request.type = types.value(typeName);
     request.exponent = daq::exponentForRate(*rate);
-    const double to = *number(o->value(QStringLiteral("--to")));
-    const double speed = *number(o->value(QStringLiteral("--speed")));
+    // Both are finite numbers: checkCaptureFields has seen to it.
+    const double to = number(o->value(QStringLiteral("--to"))).value_or(0);
+    const double speed = number(o->value(QStringLiteral("--speed"))).value_or(0);
     request.positionCounts = s.distanceToCounts(Settings::toBase(to, s.DistanceUnit));
     request.speedCounts = s.speedToCounts(Settings::toBase(speed, s.SpeedUnit));
 
+    if (const QString problem = daq::checkCaptureRequest(request, s); !problem.isEmpty())
+        return usageError(cmd, problem, io);
+
+    MotionGuard guard(link);
     const daq::PhaseResult armed = daq::armCapture(link, request);
+    if (guard.signal())
+        return refused(cmd, QStringLiteral("%1 received: nothing was moved").arg(guard.signalName()), io);
     if (!armed.ok)
         return refused(cmd, armed.message.isEmpty() ? QStringLiteral("the recording could not be armed") : armed.message,
                        io);
-    const daq::PhaseResult moved = daq::moveAndRecord(link, request, nullptr);
+    const daq::PhaseResult moved = daq::moveAndRecord(link, request, guard.stopFlag());
+    if (guard.signal())
+        return stopAndReport(cmd, QStringLiteral("%1 received").arg(guard.signalName()), link, s, guard.exitCode(), io);
     if (!moved.ok)
         return refused(cmd, moved.message, io);
     daq::Capture capture;

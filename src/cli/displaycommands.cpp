@@ -2,10 +2,12 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliprompter.h"
+#include "cli/motionguard.h"
 #include "display/manualmotion.h"
 #include "display/monitoring.h"
 #include "link/encodings.h"
 #include "link/link.h"
+#include "setup/motionspan.h"
 #include "sim/simulatedport.h"
 
 #include <QElapsedTimer>
@@ -122,8 +124,7 @@ QString decimals(const Settings& s, double counts)
 
 QString where(const Session& s, std::optional<qint32> actual)
 {
-    return actual ? QStringLiteral("the carrier is at %1 %2").arg(decimals(s.settings, *actual), s.settings.DistanceUnit.name)
-                  : QStringLiteral("the carrier's position could not be read");
+    return carrierAt(s.settings, actual);
 }
 
 // Says how a motion ended; exit 0 only in position.
@@ -133,8 +134,14 @@ int reportEnd(const QString& command, Session& s, const MotionEnd& end, const St
         io.print(QStringLiteral("In position: %1\n").arg(where(s, end.actual)));
         return ExitOk;
     }
-    if (!end.answered)
-        return refused(command, QStringLiteral("the controller stopped answering while the carrier moved"), io);
+    if (!end.answered) {
+        // Worth a try: a controller that only lost a reply may still take it.
+        StopMotion(*s.link);
+        return refused(command,
+                       QStringLiteral("the controller stopped answering while the carrier moved; a stop was tried, "
+                                      "but the carrier's state is unknown"),
+                       io);
+    }
     if (end.error) {
         const FaultHistoryResult faults = ReadFaultHistory(*s.link);
         const QString why = faults.faults.isEmpty() ? QStringLiteral("no fault in its history") : faults.faults.first();
@@ -157,6 +164,34 @@ std::optional<int> timeoutMs(const QString& command, const Options& o, int& ms, 
         return usageError(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
     ms = int(seconds * 1000);
     return std::nullopt;
+}
+
+// Waits for a motion that was started (or may have been) to end and reports it. A signal or
+// the time-out stops the carrier before the command ends.
+int finishMotion(const QString& command, Session& s, const MoveResult& start, int waitMs, const MotionGuard& guard,
+                 const Streams& io)
+{
+    if (!start.started && !start.mayBeMoving) {
+        if (guard.signal())
+            return refused(command, QStringLiteral("%1 received: nothing was moved").arg(guard.signalName()), io);
+        return refused(command, QStringLiteral("the motion was not started: ") + start.error, io);
+    }
+    if (start.mayBeMoving)
+        io.error(QStringLiteral("kelvanta-cli %1: the start went out but was not confirmed: %2 The carrier may be "
+                                "moving; when the start went out %3.\n")
+                     .arg(command, start.error, where(s, start.actual)));
+    MotionEnd end;
+    end.cancelled = guard.signal() != 0;
+    if (!end.cancelled)
+        end = WaitForMotionEnd(*s.link, waitMs);
+    if (end.cancelled || guard.signal())
+        return stopAndReport(command, QStringLiteral("%1 received").arg(guard.signalName()), *s.link, s.settings,
+                             guard.exitCode(), io);
+    if (end.timedOut)
+        return stopAndReport(command, QStringLiteral("not in position when the time-out passed"), *s.link, s.settings,
+                             ExitRefused, io);
+    const int code = reportEnd(command, s, end, io);
+    return start.started ? code : ExitRefused;
 }
 
 QString header(const char* usageLine, const char* what, const char* options)
@@ -197,8 +232,11 @@ QString moveHelp()
 {
     return header("move --port PORT --to X [--units in|mm] [--timeout S]",
                   "Moves the carrier to the position X (\"P\", checked by reading it back in whole counts,\n"
-                  "then \"s\" and \"g\"), waits until it is in position or the time-out has passed, and says\n"
-                  "where the carrier is. THE ACTUATOR MOVES.",
+                  "then \"s\" and \"g\"), waits until it is in position, and says where the carrier is.\n"
+                  "A target outside the controller's stroke or software limits is refused (exit 2) before\n"
+                  "anything is sent. When the time-out passes, or on SIGINT, SIGTERM or SIGHUP, the carrier\n"
+                  "is stopped (\"x\") before the command ends (exit 1, or 128 + the signal's number).\n"
+                  "THE ACTUATOR MOVES.",
                   "  --to X                   the target position in the unit\n"
                   "  --units in|mm            the distance unit (default in)\n"
                   "  --timeout S              seconds to wait for the move to end (default 30)\n");
@@ -208,7 +246,9 @@ QString homeHelp()
 {
     return header("home --port PORT --direction forward|reverse [--units in|mm] [--timeout S]",
                   "Homes the carrier: forward toward the brake, reverse away from it (\"s\", \"h1\" or \"h0\",\n"
-                  "\"g\"), waits for it to end and says where the carrier is. THE ACTUATOR MOVES.",
+                  "\"g\"), waits for it to end and says where the carrier is. When the time-out passes, or on\n"
+                  "SIGINT, SIGTERM or SIGHUP, the carrier is stopped (\"x\") before the command ends (exit 1,\n"
+                  "or 128 + the signal's number). THE ACTUATOR MOVES.",
                   "  --direction D            forward or reverse\n"
                   "  --units in|mm            the distance unit (default in)\n"
                   "  --timeout S              seconds to wait for homing to end (default 30)\n");
@@ -353,13 +393,19 @@ int moveCommand(const QStringList& args, const Streams& io)
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
         return *stop;
+    if (!readStrokeAndLimits(*s.link, s.settings))
+        return refused(command, QStringLiteral("the controller's stroke and limits could not be read: nothing was moved"),
+                       io);
     const auto target = moveTargetCounts(to, s.settings.DistanceUnit.scale, s.settings.DistancePerCount);
-    if (!target)
-        return usageError(command, QStringLiteral("the target %1 lies outside the controller's range").arg(to), io);
-    const MoveResult m = StartMove(*s.link, *target);
-    if (!m.started)
-        return refused(command, QStringLiteral("the move was not started: ") + m.error, io);
-    return reportEnd(command, s, WaitForMotionEnd(*s.link, wait), io);
+    const QString problem = target ? motionTargetProblem(*target, s.settings)
+                                   : QStringLiteral("the target %1 lies outside the controller's range").arg(to);
+    if (!problem.isEmpty())
+        return usageError(command, problem, io);
+    MotionGuard guard(*s.link);
+    MoveResult m;
+    if (!guard.signal())
+        m = StartMove(*s.link, *target);
+    return finishMotion(command, s, m, wait, guard, io);
 }
 
 int homeCommand(const QStringList& args, const Streams& io)
@@ -385,9 +431,11 @@ int homeCommand(const QStringList& args, const Streams& io)
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
         return *stop;
-    if (!StartHoming(*s.link, direction == QLatin1String("forward") ? 1 : 0))
-        return refused(command, QStringLiteral("homing was not started: ") + s.link->CommErrorText, io);
-    return reportEnd(command, s, WaitForMotionEnd(*s.link, wait), io);
+    MotionGuard guard(*s.link);
+    MoveResult m;
+    if (!guard.signal())
+        m = StartHoming(*s.link, direction == QLatin1String("forward") ? 1 : 0);
+    return finishMotion(command, s, m, wait, guard, io);
 }
 
 int outputCommand(const QStringList& args, const Streams& io)

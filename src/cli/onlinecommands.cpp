@@ -11,6 +11,8 @@
 #include "program/programfile.h"
 #include "program/sourcegenerator.h"
 #include "program/syntaxcheck.h"
+#include "program/syntaxwarnings.h"
+#include "setup/motionspan.h"
 #include "sim/simulatedport.h"
 
 #include <QFileInfo>
@@ -416,6 +418,12 @@ int downloadCommand(const QStringList& args, const Streams& io)
         io.error(QStringLiteral("kelvanta-cli %1: the program text of %2 was not completed\n").arg(command, options.file));
         return ExitFailure;
     }
+    // Moves beyond the controller's stroke or software limits are pointed out; they do not
+    // stop the download.
+    Settings held = settings;
+    if (readStrokeAndLimits(link, held))
+        for (const QString& warning : syntaxWarnings(doc.Lines, held))
+            io.error(warning + QLatin1Char('\n'));
     if (!DownloadProgram(link, source.text, *location))
         return controllerError(command, QStringLiteral("the program was not downloaded"), io);
     io.print(s.prompter.statuses.value(s.prompter.statuses.size() - 1) + QLatin1Char('\n'));

@@ -1,9 +1,16 @@
 #include "daq/capture.h"
 
+#include "display/manualmotion.h"
 #include "link/encodings.h"
 #include "link/link.h"
 #include "link/motion.h"
 #include "link/programtransfer.h"
+#include "link/statuspoll.h"
+#include "setup/motionspan.h"
+#include "setup/settings.h"
+
+#include <cmath>
+#include <limits>
 
 namespace kelvanta::daq {
 
@@ -12,17 +19,31 @@ QString checkCaptureFields(const QString& positionText, const QString& speedText
     bool ok = false;
     if (positionText.trimmed().isEmpty())
         return QStringLiteral("Please, enter a value for Absolute Position.");
-    positionText.trimmed().toDouble(&ok);
-    if (!ok)
+    const double position = positionText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(position))
         return QStringLiteral("Please, enter a value for Absolute Position.");
     if (speedText.trimmed().isEmpty())
         return QStringLiteral("Please, enter a value for Speed.");
     const double speed = speedText.trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(speed))
         return QStringLiteral("Please, enter a value for Speed.");
     // A move at speed 0 would never end: the recording waits for it forever.
     if (speed <= 0)
         return QStringLiteral("Please, enter a positive value for Speed.");
+    return QString();
+}
+
+QString checkCaptureRequest(const CaptureRequest& request, const Settings& s)
+{
+    if (const QString problem = motionTargetProblem(request.positionCounts, s); !problem.isEmpty())
+        return problem;
+    const double speed = GetInteger(request.speedCounts);
+    if (!std::isfinite(request.speedCounts) || speed < 1 || speed > std::numeric_limits<qint32>::max())
+        return QStringLiteral("The speed %1 %2 cannot be sent: it comes to %3 counts per second, and the controller "
+                              "takes 1 to %4.")
+            .arg(QString::number(s.countsToShownSpeed(request.speedCounts), 'g', 6), s.SpeedUnit.name,
+                 QString::number(request.speedCounts, 'g', 6))
+            .arg(std::numeric_limits<qint32>::max());
     return QString();
 }
 
@@ -94,6 +115,17 @@ PhaseResult armCapture(Link& link, const CaptureRequest& request)
         return failed(QStringLiteral("A program is running in the controller. Stop it before recording a move."));
     if (!isDataType(request.type))
         return failed(QStringLiteral("Invalid data type"));
+    // A controller in its error state moves nothing: the recording would hold only zeros.
+    if (link.WriteCommand(QStringLiteral("dR"))) {
+        const QString dR = link.ReadReply();
+        if (dR.startsWith(QLatin1String("SR=")) && (statusWord(dR) & (1 << 9))) {
+            const FaultHistoryResult faults = ReadFaultHistory(link);
+            const QString fault = faults.faults.isEmpty() ? QStringLiteral("no fault in its history") : faults.faults.first();
+            return failed(QStringLiteral("The controller is in its error state (%1): nothing was recorded. Reset the "
+                                         "controller in the Display window before recording a move.")
+                              .arg(fault));
+        }
+    }
 
     // Speed. A late answer to an earlier command is discarded before it, and a late second
     // answer after it; the emptying waits only while something may still be on its way.
@@ -184,10 +216,11 @@ PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::
         const QString reply = link.ReadReply();
         if (!reply.isEmpty())
             lastAnswer = link.clock().nowMs();
-        else if (link.clock().nowMs() - lastAnswer > silentLimitMs) {
+        else if (!link.PortConnected || link.clock().nowMs() - lastAnswer > silentLimitMs) {
             halt();
             r.ok = false;
-            r.message = QStringLiteral("The controller stopped answering during the recorded move.");
+            r.message = QStringLiteral("The controller stopped answering during the recorded move. A stop was "
+                                       "tried, but the carrier's state is unknown.");
             break;
         }
         if (recordingOver(reply, code) && IsInPosition(link))

@@ -12,6 +12,7 @@
 
 namespace kelvanta {
 class Link;
+struct Settings;
 }
 
 namespace kelvanta::daq {
@@ -27,6 +28,11 @@ struct CaptureRequest {
 // position and speed can be used.
 QString checkCaptureFields(const QString& positionText, const QString& speedText);
 
+// The request against the settings in force, before anything is sent: the target must lie
+// within the stroke and the software limits, and the speed must come to at least one count
+// per second and fit the controller's numbers. A message for the user, or "".
+QString checkCaptureRequest(const CaptureRequest& request, const Settings& settings);
+
 struct PhaseResult {
     bool ok = false;
     QString message;        // for a message box (exclamation); empty: nothing to say
@@ -38,9 +44,10 @@ PhaseResult armCapture(Link& link, const CaptureRequest& request);
 
 // Moves to the target and waits until the recording has ended and the carrier is in position,
 // or until `stop` (or the link's cancel flag) is set: the stop sends "X". A controller that
-// stops answering for `silentLimitMs` ends the wait as well.
+// stops answering for `silentLimitMs`, or whose port is gone, ends the wait as well, after a
+// stop is tried.
 PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::atomic<bool>* stop,
-                          int silentLimitMs = 10000);
+                          int silentLimitMs = 2500);
 
 // Asks for the samples ("u0" or "u1") and collects them; a cancel ends the transfer ("x") and
 // keeps what came. `received` (when given) is pointed at the link's count of characters

@@ -217,6 +217,10 @@ void DataFunction::startCapture()
     request.exponent = m_view->rateExponent();
     request.positionCounts = s.distanceToCounts(Settings::toBase(position, s.DistanceUnit));
     request.speedCounts = s.speedToCounts(Settings::toBase(speed, s.SpeedUnit));
+    if (const QString refused = daq::checkCaptureRequest(request, s); !refused.isEmpty()) {
+        host().prompter().message(refused, Icon::Exclamation);
+        return;
+    }
     const int bore = s.BoreSize;
     const QString speedText = m_view->speedText();
 

@@ -4,7 +4,9 @@
 #include "display/manualmotion.h"
 #include "display/stripchart_widget.h"
 #include "link/programtransfer.h"
+#include "setup/motionspan.h"
 #include "setup/settings.h"
+#include "setup/units.h"
 #include "ui/waiting_dialog.h"
 #include "ui/warning_dialog.h"
 
@@ -98,6 +100,10 @@ DisplayWindow::~DisplayWindow()
     qApp->removeEventFilter(this);
     m_tick.stop();
     endJog();
+    // A move or homing still under way ends with the window.
+    if (m_motionStarted)
+        if (ControllerAccess* c = controller())
+            c->submitFirst([](Link& link) { StopMotion(link); });
 }
 
 bool DisplayWindow::rotary() const { return m_host.buildOptions().edition == Edition::Rotary; }
@@ -227,6 +233,11 @@ QWidget* DisplayWindow::buildPositions()
     for (QPushButton* b : {m_move, m_stop, m_reset})
         buttons->addWidget(b);
     g->addLayout(buttons, 4, 0, 1, 3);
+    m_unknownLabel = new QLabel(QStringLiteral("Position unknown until the carrier is homed"), box);
+    m_unknownLabel->setObjectName(QStringLiteral("lblPositionUnknown"));
+    m_unknownLabel->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    m_unknownLabel->hide();
+    g->addWidget(m_unknownLabel, 5, 0, 1, 3);
     connect(m_move, &QPushButton::clicked, this, &DisplayWindow::move);
     connect(m_stop, &QPushButton::clicked, this, &DisplayWindow::stopMotion);
     connect(m_reset, &QPushButton::clicked, this, &DisplayWindow::controllerReset);
@@ -255,10 +266,16 @@ QWidget* DisplayWindow::buildMotion()
                             jogBox);
     text->setWordWrap(true);
     jg->addWidget(text, 1, 0, 1, 2);
+    // A jog runs at the controller's default speed: shown here, as the controller has it.
+    m_jogSpeed = new QLabel(QStringLiteral("Jog speed: not read yet"), jogBox);
+    m_jogSpeed->setObjectName(QStringLiteral("lblJogSpeed"));
+    m_jogSpeed->setToolTip(QStringLiteral("A jog runs at the controller's default speed. Lower it with the Speed field "
+                                          "of the Setup window, and download the settings."));
+    jg->addWidget(m_jogSpeed, 2, 0, 1, 2);
     m_zero = new QPushButton(QStringLiteral("Define current position as 0"), jogBox);
     m_zero->setObjectName(QStringLiteral("btnZero"));
     m_zero->setAutoDefault(false);
-    jg->addWidget(m_zero, 2, 0, 1, 2);
+    jg->addWidget(m_zero, 3, 0, 1, 2);
     v->addWidget(jogBox);
     connect(m_forward, &HoldButton::held, this, [this](bool down) { jog(true, down); });
     connect(m_backward, &HoldButton::held, this, [this](bool down) { jog(false, down); });
@@ -473,6 +490,11 @@ void DisplayWindow::showSample(const MonitorSample& sample)
     m_actual->setText(formatUnitValue(act, format));
     m_error->setText(formatUnitValue(err, s.DistanceUnit.index != 0 ? format : QStringLiteral("0.000")));
     m_chart->addSample({m_clock.isValid() ? m_clock.elapsed() : 0, cmd, act, err});
+    if (m_motionStarted && sample.io && sample.io->outputOn(4)) {
+        m_motionStarted = false;
+        m_host.ShowStatus(QStringLiteral("In position at %1 %2").arg(formatUnitValue(act, format), s.DistanceUnit.name),
+                          StatusKind::Info);
+    }
 }
 
 void DisplayWindow::noteErrorState(bool inError)
@@ -495,6 +517,8 @@ void DisplayWindow::activated()
     MonitorTick = 0;
     ControllerAccess* c = controller();
     // Activating the window again while it monitors leaves monitoring on.
+    if (c && c->PortConnected())
+        readJogSpeed();
     if (c && c->PortConnected() && !monitoring())
         StartMonitoring();
     else if (!monitoring()) {
@@ -608,17 +632,36 @@ void DisplayWindow::move()
         finish();
         return;
     }
+    if (m_positionUnknown
+        && m_host.prompter().message(QStringLiteral("The position is unknown since the controller was reset: the carrier "
+                                                    "may not be where the display says, and the move may run into the "
+                                                    "end of the stroke. Home the carrier first.\r\rMove anyway?"),
+                                     Icon::Question, Buttons::YesNo, QStringLiteral("Move"))
+               != Answer::Yes) {
+        finish();
+        return;
+    }
+    if (const QString problem = motionTargetProblem(*target, s); !problem.isEmpty()) {
+        m_host.ShowStatus(problem, StatusKind::Exclamation);
+        m_host.prompter().message(problem, Icon::Exclamation, Buttons::OK, QStringLiteral("Move"));
+        finish();
+        return;
+    }
     const QString shownText = m_commanded->text().trimmed() + QLatin1Char(' ') + s.DistanceUnit.name;
     QPointer<DisplayWindow> self(this);
+    m_motionStarted = true;
     c->submitFor<MoveResult>([t = *target](Link& link) { return StartMove(link, t); },
                              [self, finish, shownText](MoveResult r) {
                                  if (!self)
                                      return;
+                                 self->m_motionStarted = self->m_motionStarted && (r.started || r.mayBeMoving);
                                  if (r.started) {
                                      self->m_host.ShowStatus(QStringLiteral("Moving to %1").arg(shownText), StatusKind::Info);
                                  } else {
-                                     const QString why = QStringLiteral("The move to %1 was not started: %2")
-                                                             .arg(shownText, r.error);
+                                     const QString why =
+                                         r.mayBeMoving
+                                             ? self->mayBeMovingText(QStringLiteral("The move to %1").arg(shownText), r)
+                                             : QStringLiteral("The move to %1 was not started: %2").arg(shownText, r.error);
                                      self->m_host.ShowStatus(why, StatusKind::Exclamation);
                                      self->m_host.prompter().message(why, Icon::Exclamation, Buttons::OK,
                                                                      QStringLiteral("Move"));
@@ -630,11 +673,67 @@ void DisplayWindow::move()
                              });
 }
 
+void DisplayWindow::readJogSpeed()
+{
+    ControllerAccess* c = controller();
+    if (!c)
+        return;
+    QPointer<DisplayWindow> self(this);
+    c->submitFor<std::optional<qint32>>([](Link& link) { return ReadDefaultSpeed(link); },
+                                        [self](std::optional<qint32> counts) {
+                                            if (!self)
+                                                return;
+                                            const Settings& s = settings();
+                                            self->m_jogSpeed->setText(
+                                                counts ? QStringLiteral("Jog speed: %1 %2 (the controller's default speed)")
+                                                             .arg(formatUnitValue(s.countsToShownSpeed(*counts),
+                                                                                  s.SpeedUnit.format),
+                                                                  s.SpeedUnit.name)
+                                                       : QStringLiteral("Jog speed: could not be read"));
+                                            self->m_host.operationFinished();
+                                        });
+}
+
+void DisplayWindow::setPositionUnknown(bool unknown)
+{
+    m_positionUnknown = unknown;
+    m_unknownLabel->setVisible(unknown);
+    if (unknown)
+        m_host.ShowStatus(QStringLiteral("The controller has been reset: the position is unknown until the carrier is "
+                                         "homed."),
+                          StatusKind::Exclamation);
+}
+
+QString DisplayWindow::mayBeMovingText(const QString& what, const MoveResult& r) const
+{
+    const Settings& s = settings();
+    const QString where =
+        r.actual ? QStringLiteral("it was at %1 %2")
+                       .arg(formatUnitValue(s.countsToShownDistance(*r.actual), s.DistanceUnit.format), s.DistanceUnit.name)
+                 : QStringLiteral("its position could not be read");
+    return QStringLiteral("%1 may have started: %2 The carrier may be moving; %3.").arg(what, r.error, where);
+}
+
 void DisplayWindow::stopMotion()
 {
     endJog();
-    if (ControllerAccess* c = controller())
-        c->submitFirst([](Link& link) { StopMotion(link); }, [this] { m_host.operationFinished(); });
+    m_motionStarted = false;
+    if (ControllerAccess* c = controller()) {
+        QPointer<DisplayWindow> self(this);
+        auto [stop, done] = withResult<bool>(
+            [](Link& link) { return StopMotion(link); },
+            [self](bool stopped) {
+                if (!self)
+                    return;
+                // The stop replaces whatever the status bar said about the motion.
+                self->m_host.ShowStatus(stopped ? QStringLiteral("Stopped.")
+                                                : QStringLiteral("The stop was sent, but the controller did not "
+                                                                 "acknowledge it: the carrier may still be moving."),
+                                        stopped ? StatusKind::Info : StatusKind::Exclamation);
+                self->m_host.operationFinished();
+            });
+        c->submitFirst(std::move(stop), std::move(done));
+    }
 }
 
 void DisplayWindow::jog(bool forward, bool down)
@@ -652,6 +751,8 @@ void DisplayWindow::jog(bool forward, bool down)
         return;
     }
     m_host.stopStatusPoll();
+    // A jog changes the commanded position: the box follows the controller again.
+    ShowCommandedPosition = true;
     m_jogHeld = std::make_shared<std::atomic<bool>>(true);
     auto held = m_jogHeld;
     auto ok = std::make_shared<bool>(false);
@@ -698,15 +799,25 @@ void DisplayWindow::home(int direction)
     if (!c)
         return;
     QPointer<DisplayWindow> self(this);
-    c->submitFor<bool>([direction](Link& link) { return StartHoming(link, direction); },
-                       [self, direction](bool) {
-                           if (!self)
-                               return;
-                           self->m_host.ShowStatus(direction == 1 ? QStringLiteral("Homing forward (toward the brake)")
-                                                                  : QStringLiteral("Homing reverse (away from the brake)"),
-                                                   StatusKind::Info);
-                           self->m_host.operationFinished();
-                       });
+    m_motionStarted = true;
+    c->submitFor<MoveResult>([direction](Link& link) { return StartHoming(link, direction); },
+                             [self, direction](MoveResult r) {
+                                 if (!self)
+                                     return;
+                                 self->m_motionStarted = self->m_motionStarted && (r.started || r.mayBeMoving);
+                                 const QString what = direction == 1 ? QStringLiteral("Homing forward (toward the brake)")
+                                                                     : QStringLiteral("Homing reverse (away from the brake)");
+                                 if (r.started) {
+                                     self->m_host.ShowStatus(what, StatusKind::Info);
+                                     self->setPositionUnknown(false);
+                                 }
+                                 else if (r.mayBeMoving)
+                                     self->m_host.ShowStatus(self->mayBeMovingText(what, r), StatusKind::Exclamation);
+                                 else
+                                     self->m_host.ShowStatus(what + QStringLiteral(" was not started: ") + r.error,
+                                                             StatusKind::Exclamation);
+                                 self->m_host.operationFinished();
+                             });
 }
 
 void DisplayWindow::controllerReset()
@@ -741,7 +852,7 @@ void DisplayWindow::controllerReset()
                            if (!written)
                                self->controller()->reportCommandFailure();
                            else
-                               self->m_host.ShowStatus(QStringLiteral("The controller has been reset."), StatusKind::Info);
+                               self->setPositionUnknown(true);
                            self->m_host.startStatusPoll();
                            if (wasMonitoring || self->controller()->PortConnected())
                                self->StartMonitoring();

@@ -7,6 +7,7 @@
 // while nothing else runs (a slow controller skips ticks, it never builds a backlog). Stop
 // and Esc go ahead of anything queued.
 
+#include "display/manualmotion.h"
 #include "display/monitoring.h"
 #include "ui/holdbutton_widget.h"
 #include "ui/workfunction.h"
@@ -98,6 +99,9 @@ public:
     int MonitorTick = 0;
     int MonitorErrors = 0;
     bool jogging() const { return m_jogHeld && *m_jogHeld; }
+    bool positionUnknown() const { return m_positionUnknown; }
+    QLabel* positionUnknownLabel() const { return m_unknownLabel; }
+    QLabel* jogSpeedLabel() const { return m_jogSpeed; }
 
     // Monitoring figures (for the benchmark): ticks due, ticks submitted, ticks that
     // refreshed the positions, the longest gap between refreshes.
@@ -132,6 +136,9 @@ private:
     void showSample(const MonitorSample& sample);
     void noteErrorState(bool inError);
     void endJog();
+    // A start that may have gone out unacknowledged: what was asked, why it is in doubt, and
+    // where the carrier was.
+    QString mayBeMovingText(const QString& what, const MoveResult& r) const;
     void saveChart();
     void setUnitLabels();
     ControllerAccess* controller() const { return m_host.controller(); }
@@ -150,6 +157,17 @@ private:
     quint8 m_outputsOn = 0;
     std::shared_ptr<std::atomic<bool>> m_jogHeld;
     bool m_closing = false;
+    // A move or homing began in this window and has not been seen to end: closing the window
+    // stops the carrier. `m_motionText` is what the status bar says meanwhile.
+    bool m_motionStarted = false;
+    // After a controller reset the position counts from wherever the carrier stood: it is
+    // unknown until the carrier has been homed.
+    bool m_positionUnknown = false;
+    QLabel* m_unknownLabel = nullptr;
+    void setPositionUnknown(bool unknown);
+    QLabel* m_jogSpeed = nullptr;
+    // Reads the controller's default speed, at which a jog runs, into the jog frame.
+    void readJogSpeed();
 
     std::array<LampWidget*, 8> m_inputLamp{};
     std::array<QLabel*, 8> m_inputName{};

@@ -19,6 +19,39 @@ bool sendAndAcknowledge(Link& link, const QString& command)
     return link.WriteCommand(command) && link.ReceiveResponse();
 }
 
+// Why `command` failed: the link's own text when it has one, never an empty reason.
+QString failureOf(const Link& link, const QString& command)
+{
+    return link.CommErrorText.isEmpty() ? QStringLiteral("The controller did not acknowledge \"%1\".").arg(command)
+                                        : link.CommErrorText;
+}
+
+std::optional<qint32> actualPosition(Link& link)
+{
+    if (!link.WriteCommand(QStringLiteral("p")))
+        return std::nullopt;
+    if (const auto positions = decodePositions(link.ReadReply()))
+        return positions->actual;
+    return std::nullopt;
+}
+
+// "s", the command that says what to do, then "g". The first failure is kept; once "g" has
+// been written the carrier may be moving even when no acknowledgement came.
+void startMotion(Link& link, const QString& command, MoveResult& result)
+{
+    for (const QString& c : {QStringLiteral("s"), command})
+        if (!c.isEmpty() && !sendAndAcknowledge(link, c) && result.error.isEmpty())
+            result.error = failureOf(link, c);
+    const bool written = link.WriteCommand(QStringLiteral("g"));
+    const bool acknowledged = written && link.ReceiveResponse();
+    if (!acknowledged && result.error.isEmpty())
+        result.error = failureOf(link, QStringLiteral("g"));
+    result.started = result.error.isEmpty();
+    result.mayBeMoving = written && !result.started;
+    if (result.mayBeMoving)
+        result.actual = actualPosition(link);
+}
+
 }  // namespace
 
 std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount)
@@ -54,10 +87,7 @@ MoveResult StartMove(Link& link, qint32 target)
         result.lastReadBack = hexCounts(reply.mid(3, 8));
         if (result.lastReadBack != target)
             continue;
-        result.started = sendAndAcknowledge(link, QStringLiteral("s"));
-        result.started = sendAndAcknowledge(link, QStringLiteral("g")) && result.started;
-        if (!result.started)
-            result.error = link.CommErrorText;
+        startMotion(link, QString(), result);
         return result;
     }
     result.error = result.lastReadBack
@@ -68,33 +98,43 @@ MoveResult StartMove(Link& link, qint32 target)
     return result;
 }
 
-MotionEnd WaitForMotionEnd(Link& link, int timeoutMs)
+MotionEnd WaitForMotionEnd(Link& link, int timeoutMs, int silentLimitMs)
 {
     MotionEnd end;
     Clock& clock = link.clock();
     const qint64 start = clock.nowMs();
-    int silent = 0;
+    qint64 lastAnswer = start;
     for (;;) {
         clock.sleepMs(100);
-        if (link.CancelRequested)
+        if (link.CancelRequested) {
+            end.cancelled = true;
             break;
+        }
         bool executing = true;
+        bool answered = false;
         if (link.WriteCommand(QStringLiteral("dR"))) {
             const QString dR = link.ReadReply();
             if (dR.startsWith(QLatin1String("SR="))) {
-                silent = 0;
+                answered = true;
+                lastAnswer = clock.nowMs();
                 const quint16 w = statusWord(dR);
                 executing = (w & ((1 << 3) | (1 << 4) | (1 << 5) | (1 << 7))) != 0;
                 if (w & (1 << 9)) {
                     end.error = true;
                     break;
                 }
-            } else if (++silent >= 3) {
-                end.answered = false;
-                return end;
             }
         }
-        if (!executing && IsInPosition(link)) {
+        // A port that is gone, or a controller that keeps silent, is noticed within seconds.
+        if (!answered && (!link.PortConnected || clock.nowMs() - lastAnswer >= silentLimitMs)) {
+            end.answered = false;
+            return end;
+        }
+        if (link.CancelRequested) {
+            end.cancelled = true;
+            break;
+        }
+        if (answered && !executing && IsInPosition(link)) {
             end.inPosition = true;
             break;
         }
@@ -103,10 +143,34 @@ MotionEnd WaitForMotionEnd(Link& link, int timeoutMs)
             break;
         }
     }
-    if (link.WriteCommand(QStringLiteral("p")))
-        if (const auto positions = decodePositions(link.ReadReply()))
-            end.actual = positions->actual;
+    end.actual = actualPosition(link);
     return end;
+}
+
+StopResult StopAndSettle(Link& link, int settleMs)
+{
+    StopResult r;
+    // The stop goes out even after a cancel: the flag ends waits, not this.
+    const bool cancelled = link.CancelRequested.exchange(false);
+    r.acknowledged = StopMotion(link);
+    Clock& clock = link.clock();
+    const qint64 start = clock.nowMs();
+    do {
+        if (link.WriteCommand(QStringLiteral("dR"))) {
+            const QString dR = link.ReadReply();
+            if (dR.startsWith(QLatin1String("SR="))
+                && (statusWord(dR) & ((1 << 3) | (1 << 4) | (1 << 5) | (1 << 7))) == 0) {
+                r.still = true;
+                break;
+            }
+        }
+        if (!link.PortConnected)
+            break;
+        clock.sleepMs(50);
+    } while (clock.nowMs() - start < settleMs);
+    r.actual = actualPosition(link);
+    link.CancelRequested = cancelled;
+    return r;
 }
 
 bool JogStart(Link& link, bool forward)
@@ -120,11 +184,22 @@ bool StopMotion(Link& link)
     return sendAndAcknowledge(link, QStringLiteral("x"));
 }
 
-bool StartHoming(Link& link, int direction)
+MoveResult StartHoming(Link& link, int direction)
 {
-    bool ok = sendAndAcknowledge(link, QStringLiteral("s"));
-    ok = sendAndAcknowledge(link, QStringLiteral("h") + QString::number(direction == 1 ? 1 : 0)) && ok;
-    return sendAndAcknowledge(link, QStringLiteral("g")) && ok;
+    MoveResult result;
+    result.tries = 1;
+    startMotion(link, QStringLiteral("h") + QString::number(direction == 1 ? 1 : 0), result);
+    return result;
+}
+
+std::optional<qint32> ReadDefaultSpeed(Link& link)
+{
+    if (!link.WriteCommand(QStringLiteral("ds")))
+        return std::nullopt;
+    const QString reply = link.ReadReply();
+    if (reply.size() < 4 || reply.at(2) != QLatin1Char('='))
+        return std::nullopt;
+    return hexCounts(reply.mid(3).trimmed());
 }
 
 bool ResetController(Link& link)

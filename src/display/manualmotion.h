@@ -22,10 +22,13 @@ namespace kelvanta {
 std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount);
 
 struct MoveResult {
-    bool started = false;  // "s" and "g" went out after the read-back matched
+    bool started = false;  // "s" and "g" went out and were acknowledged
+    // "g" was written but the start was not acknowledged: the carrier may be moving.
+    bool mayBeMoving = false;
     int tries = 0;
     std::optional<qint32> lastReadBack;  // the last commanded position "p" gave
-    QString error;                       // why it did not start
+    std::optional<qint32> actual;        // where the carrier was when the start may have gone out
+    QString error;                       // the first failure: why it did not start (never empty then)
 };
 
 // Up to 6 tries: "P" and the target, then "p"; when the commanded position read back equals
@@ -37,12 +40,24 @@ struct MotionEnd {
     bool inPosition = false;  // settled in position
     bool error = false;       // the controller reported its error state
     bool timedOut = false;
-    bool answered = true;     // false: the controller stopped answering
+    bool cancelled = false;   // the link's cancel flag ended the wait
+    bool answered = true;     // false: the controller stopped answering (or hung up)
     std::optional<qint32> actual;  // where the carrier is
 };
 // Polls every 100 ms ("dR" and "di") until motion has ended in position, the controller is in
-// error, or `timeoutMs` has passed; then reads the position.
-MotionEnd WaitForMotionEnd(Link& link, int timeoutMs);
+// error, `timeoutMs` has passed or the link's cancel flag is set; then reads the position. A
+// controller that leaves `silentLimitMs` without a status reply, or whose port is gone, ends
+// the wait at once as not answering.
+MotionEnd WaitForMotionEnd(Link& link, int timeoutMs, int silentLimitMs = 2500);
+
+// Stops the carrier after a motion that did not end by itself ("x"), then waits (up to
+// `settleMs`) until the controller no longer reports motion, and reads where it stands.
+struct StopResult {
+    bool acknowledged = false;  // "x" was answered by the prompt
+    bool still = false;         // the controller reported no motion afterwards
+    std::optional<qint32> actual;
+};
+StopResult StopAndSettle(Link& link, int settleMs = 1000);
 
 // ---- Jog, stop, homing ------------------------------------------------------------------
 
@@ -50,8 +65,13 @@ MotionEnd WaitForMotionEnd(Link& link, int timeoutMs);
 bool JogStart(Link& link, bool forward);
 // "x" and its prompt: stops a jog, a move or homing.
 bool StopMotion(Link& link);
-// "s", "h0" or "h1", "g"; direction 0 reverse (away from the brake), 1 forward.
-bool StartHoming(Link& link, int direction);
+// "s", "h0" or "h1", "g"; direction 0 reverse (away from the brake), 1 forward. Reported as a
+// move is: `mayBeMoving` when "g" went out unacknowledged.
+MoveResult StartHoming(Link& link, int direction);
+
+// The controller's default speed ("ds", counts per second), at which a jog runs; nothing
+// when the reply is not readable.
+std::optional<qint32> ReadDefaultSpeed(Link& link);
 
 // ---- Reset and zero ---------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "link/encodings.h"
 #include "link/link.h"
 #include "link/prompter.h"
+#include "setup/motionspan.h"
 #include "setup/settings.h"
 #include "ui/controlleraccess.h"
 #include "ui/windowplacement.h"
@@ -245,6 +246,7 @@ void TeachDialog::poll()
 void TeachDialog::showCounts(qint32 counts)
 {
     const Settings& s = settings();
+    m_counts = counts;
     const QString text = formatUnitValue(s.countsToShownDistance(counts), s.DistanceUnit.format);
     m_position->setText(text);
     Q_EMIT positionShown(text);
@@ -269,6 +271,12 @@ void TeachDialog::closeEvent(QCloseEvent* event)
 void TeachDialog::done(int result)
 {
     if (result == QDialog::Accepted) {
+        // The move editor keeps a taught position outside the stroke or the software limits;
+        // the user hears of it here, as Check Syntax and Download will say again.
+        if (const QString problem = m_counts ? motionTargetProblem(*m_counts, settings()) : QString(); !problem.isEmpty())
+            editorPrompter().message(problem + QStringLiteral(" The move editor takes the position; Check Syntax "
+                                                              "and Download warn about the line."),
+                                     Icon::Exclamation, Buttons::OK, QStringLiteral("Teach Function"));
         // OK sends the stop and the torque itself, and once more on closing.
         m_controller.submitFirst([torque = torqueCommand()](Link& link) {
             link.WriteCommand(QStringLiteral("s"));

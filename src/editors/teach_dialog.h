@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QTimer;
@@ -61,6 +62,7 @@ private:
     QLineEdit* m_position;
     QTimer* m_timer;
     int m_failures = 0;
+    std::optional<qint32> m_counts;  // the position last shown
     bool m_closing = false;
     bool m_restored = false;
     // Set when the hold ends: a jog that has not started yet is dropped.

@@ -6,6 +6,7 @@
 #include "program/printprg_dialog.h"
 #include "program/programservices.h"
 #include "program/sourceuptodate.h"
+#include "program/syntaxwarnings.h"
 #include "program/viewcode_dialog.h"
 #include "setup/appinfo.h"
 #include "setup/settings.h"
@@ -651,6 +652,12 @@ void ProgrammingFunction::download(std::function<void(bool downloaded)> then)
             if (target && programServices().checkSyntax)
                 ok = programServices().checkSyntax(target->doc(), 1, prompter(), nullptr);
             if (ok) {
+                // Lines that are legal but would send the carrier beyond the stroke or the
+                // software limits are pointed out once more before they go to the controller.
+                const QStringList warnings = syntaxWarnings(target->doc().Lines, settings());
+                if (!warnings.isEmpty())
+                    prompter().message(warnings.join(QLatin1Char('\r')), Icon::Exclamation, Buttons::OK,
+                                       QStringLiteral("Download"));
                 PrgNumDialog dialog(PrgNumDialog::Download, LastProgramIndex, host().frameWindow());
                 dialog.transfer = [this, c, target, &downloaded](int location, std::function<void()> finished) {
                     QString source;

@@ -1,5 +1,6 @@
 #include "program/syntaxwarnings.h"
 
+#include "setup/motionspan.h"
 #include "setup/settings.h"
 
 #include <cmath>
@@ -50,10 +51,13 @@ QStringList syntaxWarnings(const ProgramRows& lines, const Settings& s)
             const std::optional<double> to = number(l.Data);
             if (!to)
                 continue;
+            // The same span every move of the tool is checked against.
+            if (motionTargetProblem(s.distanceToCounts(*to), s).isEmpty())
+                continue;
             if (stroke > 0 && (*to > stroke || *to < 0))
                 out << at + QStringLiteral("moves to %1, beyond the stroke (0 to %2).")
                                 .arg(shownDistance(*to, s), shownDistance(stroke, s));
-            else if (limits && (*to > s.ForwardLimit || *to < s.ReverseLimit))
+            else if (limits)
                 out << at + QStringLiteral("moves to %1, outside the software limits (%2 to %3).")
                                 .arg(shownDistance(*to, s), shownDistance(s.ReverseLimit, s),
                                      shownDistance(s.ForwardLimit, s));

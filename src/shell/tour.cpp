@@ -12,12 +12,14 @@
 #include "editors/simple_dialog.h"
 #include "editors/teach_dialog.h"
 #include "editors/variables_dialog.h"
+#include "link/encodings.h"
 #include "link/prgnum_dialog.h"
 #include "program/commandpalette_widget.h"
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
 #include "program/programming_function.h"
 #include "setup/inifile.h"
+#include "setup/settings.h"
 #include "setup/setup_function.h"
 #include "setup/setup_window.h"
 #include "shell/main_window.h"
@@ -530,14 +532,26 @@ void Tour::start(std::function<void(int)> finished)
                 d->move();
             }
         }, [display] { return display() && std::abs(display()->actualBox()->text().toDouble() - 3.0) < 0.02; }, 2500);
-        // Beyond the end of the stroke: the controller gives up with a fault, and the status
-        // bar says which.
+        // Beyond the end of the stroke: Move refuses the target and names the span allowed.
         expect(QString(), continueWarning);
-        add(QStringLiteral("display-error-reason"), [display] {
+        expect(QStringLiteral("display-target-refused"), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("OK")); });
+        add(QString(), [display] {
             if (DisplayWindow* d = display()) {
                 d->commandedBox()->setText(QStringLiteral("11"));
                 d->move();
             }
+        }, {}, 300);
+        // Sent by hand from the terminal, the same target makes the controller give up with a
+        // fault, and the status bar says which.
+        add(QStringLiteral("display-error-reason"), [&w] {
+            ControllerAccess* c = w.controller();
+            if (!c)
+                return;
+            const QString target = QStringLiteral("P") + GetHex(settings().distanceToCounts(11.0));
+            c->terminalExchange(target, [c](const QString&) {
+                c->terminalExchange(QStringLiteral("s"),
+                                    [c](const QString&) { c->terminalExchange(QStringLiteral("g"), {}); });
+            });
         }, [&w] { return w.statusStrip()->messageText().startsWith(QLatin1String("Error: 0")); }, 800);
         expect(QStringLiteral("fault-history"), [](QWidget* d) {
             if (auto* history = qobject_cast<FaultHistoryDialog*>(d))
@@ -549,6 +563,16 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->showFaultHistory();
         }, {}, 800);
+        // A reset clears the error; the position is then unknown until the carrier is homed.
+        expect(QString(), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Yes")); });
+        add(QStringLiteral("display-position-unknown"), [display] {
+            if (display())
+                display()->controllerReset();
+        }, [idle, display] { return idle() && display() && display()->positionUnknown(); }, 800);
+        add(QString(), [display] {
+            if (display())
+                display()->home(0);
+        }, [idle, display] { return idle() && display() && !display()->positionUnknown(); }, 2500);
     }
     // Data acquisition: a recorded move on the simulated controller, its graph, a zoom, the
     // data file saved and reopened, and the graph printed into a PDF.
@@ -560,7 +584,7 @@ void Tour::start(std::function<void(int)> finished)
         add(QStringLiteral("daq"), [daq, &w] {
             w.btnFunction_Click(4);
             if (DaqWindow* v = daq->window()) {
-                v->positionField()->setText(QStringLiteral("1"));  // the Display steps left the carrier at 3 in.
+                v->positionField()->setText(QStringLiteral("3"));  // the Display steps left the carrier home, at 0.
                 v->speedField()->setText(QStringLiteral("10"));
                 v->setRateExponent(3);
             }

@@ -59,7 +59,9 @@ int main(int argc, char** argv)
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
         "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
-        "registers (the settings registers), traffic (the bytes received and sent so far)."));
+        "registers (the settings registers), traffic (the bytes received and sent so far),
+"
+        "commands (the command lines taken so far)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));

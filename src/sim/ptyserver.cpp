@@ -214,10 +214,13 @@ void PtyServer::handleConsole(const QByteArray& raw)
         out << "registers " << sim::registersText(m_controller.registers()) << "\n";
     } else if (words.size() == 1 && words[0] == "traffic") {
         out << "received " << m_bytesIn << "  sent " << m_bytesOut << "\n";
+    } else if (words.size() == 1 && words[0] == "commands") {
+        out << "commands " << m_controller.commandLog().join(QLatin1Char(' ')) << "\n";
     } else {
         if (!raw.trimmed().isEmpty())
             out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
-                   "state, registers, traffic\n";
+                   "state, registers, traffic, commands
+";
         out.flush();
         return;
     }

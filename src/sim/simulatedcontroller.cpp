@@ -58,6 +58,9 @@ void SimulatedController::processLine(const QByteArray& line)
         m_output.clear();
         return;
     }
+    m_commandLog.append(QString::fromLatin1(line).trimmed());
+    if (m_commandLog.size() > 2000)
+        m_commandLog.removeFirst();
     const sim::Reply reply = m_dispatcher->handle(QString::fromLatin1(line));
     if (reply.startsLoad) {
         m_loading = true;

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <memory>
 
@@ -85,6 +86,10 @@ public:
     void raiseFault(QChar code);
     sim::Registers registers() const;
     double brakeCurrent() const;  // milliamperes
+    // The command lines taken so far, oldest first (the last 2000), as they arrived without
+    // their carriage return: what a test reads to see what the tool sent.
+    const QStringList& commandLog() const { return m_commandLog; }
+    void clearCommandLog() { m_commandLog.clear(); }
     // The whole device, for tests that need more.
     sim::Device& device() { return *m_device; }
 
@@ -111,6 +116,7 @@ private:
     bool m_hungUp = false;
     qint64 m_now = 0;
     qint64 m_restartUntil = -1;
+    QStringList m_commandLog;
 };
 
 }  // namespace kelvanta

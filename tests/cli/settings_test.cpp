@@ -151,7 +151,7 @@ TEST(SettingsCli, ASetupFileWithAnEmptyOrNonNumericValueIsRefusedNamingTheKey)
 {
     SimProgram sim;
     ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.path().toStdString();
-    const QString before = sim.ask("registers", "registers");
+    const QString before = sim.askValue("registers", "registers");
     ASSERT_FALSE(before.isEmpty());
     QTemporaryDir dir;
     const struct {
@@ -171,5 +171,5 @@ TEST(SettingsCli, ASetupFileWithAnEmptyOrNonNumericValueIsRefusedNamingTheKey)
         }
     }
     // Nothing reached the controller.
-    EXPECT_EQ(sim.ask("registers", "registers"), before);
+    EXPECT_EQ(sim.askValue("registers", "registers"), before);
 }

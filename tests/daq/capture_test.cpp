@@ -2,12 +2,14 @@
 
 #include "daq/capture.h"
 #include "link/link.h"
+#include "setup/settings.h"
 #include "sim/device.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
 #include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kelvanta;
 using namespace kelvanta::daq;
@@ -218,6 +220,73 @@ TEST(CaptureFields, ChecksBeforeAnythingIsSent)
     EXPECT_EQ(checkCaptureFields("2", "-1"), "Please, enter a positive value for Speed.");
     EXPECT_EQ(checkCaptureFields("2", "0"), "Please, enter a positive value for Speed.");
     EXPECT_EQ(checkCaptureFields("-2", "0.5"), "");
+    EXPECT_EQ(checkCaptureFields("nan", "10"), "Please, enter a value for Absolute Position.");
+    EXPECT_EQ(checkCaptureFields("inf", "10"), "Please, enter a value for Absolute Position.");
+    EXPECT_EQ(checkCaptureFields("2", "nan"), "Please, enter a value for Speed.");
+    EXPECT_EQ(checkCaptureFields("2", "inf"), "Please, enter a value for Speed.");
+}
+
+TEST_F(CaptureOnSim, ControllerInErrorRecordsNothingAndNamesTheFault)
+{
+    ASSERT_TRUE(link.CheckLink());
+    sim().raiseFault(QChar(u'3'));
+    const PhaseResult r = armCapture(link, {Position, 5, 0x1451, 0x1B17});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith("The controller is in its error state (03-Position fault)")) << r.message.toStdString();
+}
+
+TEST_F(CaptureOnSim, SilenceDuringTheMoveTriesAStopAndSaysTheStateIsUnknown)
+{
+    ASSERT_TRUE(link.CheckLink());
+    const CaptureRequest r{Position, 5, 0x1451, 0x1B17};
+    ASSERT_TRUE(armCapture(link, r).ok);
+    sim().setFaults({.silent = true});
+    const PhaseResult moved = moveAndRecord(link, r, nullptr);
+    EXPECT_FALSE(moved.ok);
+    EXPECT_TRUE(sim().commandLog().contains("X")) << "a stop was tried";
+    EXPECT_TRUE(moved.message.contains("the carrier's state is unknown")) << moved.message.toStdString();
+}
+
+TEST(CaptureRequest, TargetAndSpeedAgainstTheSettings)
+{
+    Settings s;
+    s.DistancePerCount = 0.001442;
+    s.chooseDistanceUnit(0);
+    s.StrokeLength = 10;
+    struct Case {
+        double position;  // counts
+        double speed;     // counts per second
+        bool limits;
+        const char* says;  // "" when allowed
+    };
+    const Case cases[] = {
+        {3000, 6935, false, ""},
+        {6935, 100, false, ""},
+        {7000, 100, false, "outside the stroke"},
+        {-10, 100, false, "outside the stroke"},
+        {1e300, 100, false, "outside the stroke"},
+        {3000, 100, true, "outside the software limits"},
+        {1000, 100, true, ""},
+        {1000, 0.2, false, "cannot be sent"},
+        {1000, 1e12, false, "cannot be sent"},
+        {1000, std::numeric_limits<double>::infinity(), false, "cannot be sent"},
+    };
+    for (const Case& c : cases) {
+        s.SoftLimits = c.limits;
+        s.ReverseLimit = 0;
+        s.ForwardLimit = 2;  // about 1387 counts
+        const QString problem = checkCaptureRequest({Position, 5, c.position, c.speed}, s);
+        if (*c.says == 0)
+            EXPECT_TRUE(problem.isEmpty()) << c.position << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.contains(QLatin1String(c.says))) << c.position << ": " << problem.toStdString();
+    }
+    // Limits at the ends of the stroke (as read back, a hair inside) leave the stroke the bound.
+    s.SoftLimits = true;
+    s.ForwardLimit = float(10 - 1e-6);
+    EXPECT_TRUE(checkCaptureRequest({Position, 5, 7000, 100}, s).contains("outside the stroke: the carrier can be sent "
+                                                                          "from 0.0 to 10.0 in."))
+        << checkCaptureRequest({Position, 5, 7000, 100}, s).toStdString();
 }
 
 }  // namespace

@@ -200,12 +200,43 @@ TEST_F(OnSim, OutputsSwitchAndShow)
 TEST_F(OnSim, HomingBothWays)
 {
     ASSERT_TRUE(online);
-    ASSERT_TRUE(StartHoming(link, 1));
+    ASSERT_TRUE(StartHoming(link, 1).started);
     const MotionEnd end = WaitForMotionEnd(link, 30000);
     EXPECT_FALSE(end.timedOut);
     EXPECT_TRUE(sim().statusWord() & sim::Homed);
-    ASSERT_TRUE(StartHoming(link, 0));
+    ASSERT_TRUE(StartHoming(link, 0).started);
     EXPECT_FALSE(WaitForMotionEnd(link, 30000).timedOut);
+}
+
+TEST_F(OnSim, SilenceDuringAMoveIsNoticedWithinSecondsAndAStopLeavesTheCarrierStill)
+{
+    ASSERT_TRUE(online);
+    ASSERT_TRUE(StartMove(link, 6000).started);
+    clock.advance(200);
+    sim().setFaults({.silent = true});
+    const qint64 start = clock.nowMs();
+    const MotionEnd end = WaitForMotionEnd(link, 60000);
+    EXPECT_FALSE(end.answered);
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_LT(clock.nowMs() - start, 5000) << "noticed within seconds, not at the 60 s time-out";
+
+    // The link's cancel flag ends the wait; the stop that follows leaves the carrier still.
+    sim().setFaults({});
+    ASSERT_TRUE(StartMove(link, 0).started);
+    clock.advance(200);
+    link.CancelRequested = true;
+    EXPECT_TRUE(WaitForMotionEnd(link, 60000).cancelled);
+    const StopResult stop = StopAndSettle(link);
+    EXPECT_TRUE(link.CancelRequested) << "the flag is left as it was for the caller";
+    EXPECT_TRUE(stop.acknowledged);
+    EXPECT_TRUE(stop.still);
+    ASSERT_TRUE(stop.actual);
+    clock.advance(500);
+    const qint32 settled = sim().actualPosition();
+    EXPECT_NEAR(settled, *stop.actual, 10) << "where the stop said";
+    clock.advance(500);
+    EXPECT_EQ(sim().actualPosition(), settled);
+    EXPECT_GT(settled, 100) << "stopped short of the target";
 }
 
 TEST_F(OnSim, FaultHistoryMostRecentFirstAndCleared)
@@ -225,7 +256,7 @@ TEST_F(OnSim, FaultHistoryMostRecentFirstAndCleared)
 TEST_F(OnSim, ResetRestartsAndMonitoringGoesOn)
 {
     ASSERT_TRUE(online);
-    ASSERT_TRUE(StartHoming(link, 0));
+    ASSERT_TRUE(StartHoming(link, 0).started);
     WaitForMotionEnd(link, 30000);
     ASSERT_TRUE(sim().statusWord() & sim::Homed);
     link.WriteCommand(QStringLiteral("n1"));

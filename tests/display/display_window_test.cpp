@@ -175,6 +175,14 @@ protected:
     }
     // The log of how the operations were asked for, from now on.
     void mark() { controller.log.clear(); }
+    // The motion warning is answered Continue.
+    void continueWarnings()
+    {
+        host.onDialog = [](QDialog& d) {
+            if (auto* w = qobject_cast<WarningDialog*>(&d))
+                w->continueButton()->click();
+        };
+    }
 
     DirectController controller;
     FakeHost host;
@@ -262,10 +270,7 @@ TEST_F(DisplayWindowTest, TicksAreSkippedNotQueuedAndSevenFailuresStop)
 
 TEST_F(DisplayWindowTest, MoveThatNeverConfirmsSaysSo)
 {
-    host.onDialog = [](QDialog& d) {
-        if (auto* w = qobject_cast<WarningDialog*>(&d))
-            w->continueButton()->click();
-    };
+    continueWarnings();
     window->commandedBox()->setText(QStringLiteral("1.25"));
     window->move();
     controller.clock.advance(3000);
@@ -390,4 +395,172 @@ TEST_F(DisplayWindowTest, RotaryEditionTexts)
     for (QLabel* l : rotary.findChildren<QLabel*>())
         warned = warned || l->text() == "Shaft will move at valve's max flow rate when brake is not functioning.";
     EXPECT_TRUE(warned);
+}
+
+namespace {
+
+// The actuator of the simulated controller: a 10 in stroke, software limits as given; the
+// settings are put back afterwards.
+struct StrokeSettings {
+    explicit StrokeSettings(bool limits = false, float reverse = 0, float forward = 0) : saved(settings())
+    {
+        Settings& s = settings();
+        s.StrokeLength = 10;
+        s.SoftLimits = limits;
+        s.ReverseLimit = reverse;
+        s.ForwardLimit = forward;
+    }
+    ~StrokeSettings() { settings() = saved; }
+    Settings saved;
+};
+
+bool sendsMotion(const QStringList& commands)
+{
+    for (const QString& c : commands)
+        if (c.startsWith(u'P') || c == u"g")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(DisplayWindowTest, MoveOutsideTheStrokeOrLimitsSendsNothing)
+{
+    continueWarnings();
+    struct Case {
+        const char* name;
+        const char* target;
+        bool limits;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"beyond the end", "11", false, "The target 11"},
+        {"before the start", "-0.5", false, "lies outside the stroke: the carrier can be sent from 0"},
+        {"beyond the forward limit", "6", true, "lies outside the software limits: the carrier can be sent from 1"},
+        {"before the reverse limit", "0.5", true, "outside the software limits"},
+    };
+    for (const Case& c : cases) {
+        StrokeSettings stroke(c.limits, 1, 5);
+        controller.sim().clearCommandLog();
+        window->commandedBox()->setText(QString::fromLatin1(c.target));
+        window->move();
+        EXPECT_FALSE(sendsMotion(controller.sim().commandLog())) << c.name;
+        ASSERT_FALSE(host.scripted.messages.isEmpty()) << c.name;
+        EXPECT_TRUE(host.scripted.messages.last().text.contains(QLatin1String(c.says)))
+            << c.name << ": " << host.scripted.messages.last().text.toStdString();
+        EXPECT_TRUE(host.scripted.messages.last().text.endsWith(" in."))
+            << host.scripted.messages.last().text.toStdString();
+    }
+    // Inside the span the move goes.
+    StrokeSettings stroke(true, 1, 5);
+    controller.sim().clearCommandLog();
+    window->commandedBox()->setText(QStringLiteral("4"));
+    window->move();
+    EXPECT_TRUE(sendsMotion(controller.sim().commandLog()));
+}
+
+TEST_F(DisplayWindowTest, StopAndEscEndHomingAndSaySo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DisplayWindow&)> stop;
+    };
+    const Case cases[] = {
+        {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
+        {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        const qint32 from = controller.position();
+        window->home(1);
+        controller.clock.advance(300);
+        const qint32 moving = controller.position();
+        EXPECT_GT(moving, from) << c.name << ": homing toward the brake";
+        mark();
+        c.stop(*window);
+        ASSERT_FALSE(controller.log.isEmpty()) << c.name;
+        EXPECT_EQ(controller.log.first(), "first") << c.name << ": the stop goes ahead of the queue";
+        EXPECT_EQ(host.statuses.last(), "Stopped.") << c.name << ": the status bar no longer says homing";
+        controller.clock.advance(400);
+        const qint32 stopped = controller.position();
+        controller.clock.advance(400);
+        EXPECT_EQ(controller.position(), stopped) << c.name;
+        EXPECT_LT(stopped, 6000) << c.name << ": short of the end of the stroke";
+    }
+}
+
+TEST_F(DisplayWindowTest, ClosingTheWindowDuringAMoveStopsTheCarrier)
+{
+    StrokeSettings stroke;
+    continueWarnings();
+    window->commandedBox()->setText(QStringLiteral("9"));
+    window->move();
+    controller.clock.advance(300);
+    EXPECT_GT(controller.position(), 0);
+    mark();
+    window.reset();
+    EXPECT_TRUE(controller.log.contains("first")) << controller.log.join(' ').toStdString();
+    controller.clock.advance(400);
+    const qint32 stopped = controller.position();
+    controller.clock.advance(400);
+    EXPECT_EQ(controller.position(), stopped);
+    EXPECT_LT(stopped * settings().DistancePerCount, 8.5) << "stopped short of the target";
+}
+
+TEST_F(DisplayWindowTest, AfterAResetThePositionIsUnknownUntilHomed)
+{
+    StrokeSettings stroke;
+    continueWarnings();
+    host.scripted.answer(Answer::Yes);
+    window->controllerReset();
+    EXPECT_TRUE(window->positionUnknown());
+    EXPECT_TRUE(window->positionUnknownLabel()->isVisible());
+    EXPECT_TRUE(host.statuses.contains(
+        "The controller has been reset: the position is unknown until the carrier is homed."));
+
+    // A move asks first; No sends nothing.
+    host.scripted.answer(Answer::No);
+    controller.sim().clearCommandLog();
+    window->commandedBox()->setText(QStringLiteral("1"));
+    window->move();
+    EXPECT_TRUE(host.scripted.messages.last().text.startsWith("The position is unknown since the controller was reset"));
+    EXPECT_FALSE(sendsMotion(controller.sim().commandLog()));
+
+    window->home(0);
+    EXPECT_FALSE(window->positionUnknown());
+    EXPECT_FALSE(window->positionUnknownLabel()->isVisible());
+}
+
+TEST_F(DisplayWindowTest, JogSpeedIsShownAsTheControllerHasIt)
+{
+    window->activated();
+    // The simulated controller's default speed is 10 in/s.
+    EXPECT_TRUE(window->jogSpeedLabel()->text().startsWith("Jog speed: 10"))
+        << window->jogSpeedLabel()->text().toStdString();
+    EXPECT_TRUE(window->jogSpeedLabel()->text().contains(settings().SpeedUnit.name));
+}
+
+TEST_F(DisplayWindowTest, KeyboardJogStopsOnReleaseAndTheCommandedPositionFollows)
+{
+    window->StartMonitoring();
+    window->commandedBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->ShowCommandedPosition) << "typing a target";
+    window->commandedBox()->setText(QStringLiteral("5.0"));
+
+    window->forwardButton()->setFocus();
+    QTest::keyPress(window->forwardButton(), Qt::Key_Space);
+    ASSERT_TRUE(window->jogging());
+    controller.clock.advance(300);
+    QTest::keyRelease(window->forwardButton(), Qt::Key_Space);
+    EXPECT_FALSE(window->jogging()) << "the key's release ends the jog as the button's does";
+    controller.clock.advance(400);
+    const qint32 stopped = controller.position();
+    controller.clock.advance(400);
+    EXPECT_EQ(controller.position(), stopped);
+    EXPECT_GT(stopped, 0);
+
+    window->UpdateIO();
+    EXPECT_NEAR(window->commandedBox()->text().toDouble(),
+                controller.sim().commandedPosition() * settings().DistancePerCount, 0.01)
+        << "the box shows the controller's commanded position again, not the target typed before";
 }

@@ -142,3 +142,25 @@ TEST_F(ControllerFixture, VariablesAreReadEditedWrittenAndReset)
     EXPECT_EQ(again->grid()->item(3, 2)->text(), "0.00");
     delete again;
 }
+
+TEST_F(ControllerFixture, TeachWarnsOfAPositionOutsideTheSoftwareLimits)
+{
+    settings().StrokeLength = 10;
+    settings().SoftLimits = true;
+    settings().ReverseLimit = 1;  // the carrier rests at 0, below it
+    settings().ForwardLimit = 5;
+    TeachDialog teach(*link);
+    teach.show();
+    QStringList shown;
+    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
+    waitFor([&] { return !shown.isEmpty(); });
+    ASSERT_FALSE(shown.isEmpty());
+    const qsizetype before = prompter.messages.size();
+    teach.okButton()->click();
+    waitFor([&] { return !link->busy(); });
+    ASSERT_GT(prompter.messages.size(), before);
+    EXPECT_TRUE(prompter.messages.last().text.contains(
+        "lies outside the software limits: the carrier can be sent from 1"))
+        << prompter.messages.last().text.toStdString();
+    EXPECT_EQ(teach.result(), QDialog::Accepted) << "the position is still handed over";
+}

@@ -161,6 +161,42 @@ TEST_F(DaqTest, ChecksAndCancelledWarningSendNoMove)
     EXPECT_TRUE(daq->window()->startButton()->isEnabled());
 }
 
+TEST_F(DaqTest, PositionOutsideTheStrokeOrLimitsSendsNothing)
+{
+    const Settings saved = settings();
+    settings().StrokeLength = 10;
+    settings().SoftLimits = false;
+    bool warned = false;
+    window->dialogShown = [&warned](QWidget* d) { warned = warned || qobject_cast<WarningDialog*>(d); };
+    struct Case {
+        const char* position;
+        const char* speed;
+        bool limits;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"11", "10", false, "lies outside the stroke: the carrier can be sent from 0"},
+        {"1e300", "10", false, "outside the stroke"},
+        {"6", "10", true, "lies outside the software limits: the carrier can be sent from 0"},
+        {"2", "1e-9", false, "cannot be sent"},
+        {"2", "inf", false, "Please, enter a value for Speed."},
+    };
+    for (const Case& c : cases) {
+        settings().SoftLimits = c.limits;
+        settings().ReverseLimit = 0;
+        settings().ForwardLimit = 5;
+        daq->window()->positionField()->setText(c.position);
+        daq->window()->speedField()->setText(c.speed);
+        prompter.messages.clear();
+        daq->startCapture();
+        ASSERT_EQ(prompter.messages.size(), 1) << c.position;
+        EXPECT_TRUE(prompter.messages[0].text.contains(c.says)) << prompter.messages[0].text.toStdString();
+        EXPECT_FALSE(daq->capturing()) << c.position << ": nothing was started";
+        EXPECT_FALSE(warned) << c.position << ": refused before the motion warning";
+    }
+    settings() = saved;
+}
+
 TEST_F(DaqTest, StopDuringTheMoveStillFetchesWhatWasRecorded)
 {
     daq->window()->positionField()->setText("4");

@@ -223,7 +223,7 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             const sim::Registers held = heldRegisters(bore, units);
             SimProgram sim({"--eeprom", eepromWith(simDir, held)});
             ASSERT_FALSE(sim.path().isEmpty());
-            ASSERT_EQ(sim.ask("registers", "registers"), sim::registersText(held));
+            ASSERT_EQ(sim.askValue("registers", "registers"), sim::registersText(held));
             OnlineTool t(sim.path());
             ASSERT_TRUE(t.chosen);
             SetupForm& form = t.setup().form();
@@ -280,7 +280,7 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             }});
             p.palette()->button("move")->click();
             EXPECT_EQ(title, "Move Actuator");
-            const QString start = sim.ask("state", "position");
+            const QString start = sim.askValue("state", "position");
             bool ended = false;
             QObject::connect(&t.w, &MainWindow::operationEnded, [&] { ended = true; });
             onModals({[](QWidget* m) {
@@ -308,9 +308,9 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             ASSERT_TRUE(waitFor([&] { return ended; }));
             EXPECT_EQ(t.w.statusStrip()->runText(), "Executing ");
             ASSERT_TRUE(waitFor([&] { return t.w.statusStrip()->runText() == "Halted "; }, 30000))
-                << t.w.statusStrip()->runText().toStdString() << " / " << sim.ask("state", "position").toStdString();
+                << t.w.statusStrip()->runText().toStdString() << " / " << sim.askValue("state", "position").toStdString();
             QTest::qWait(300);
-            const QStringList after = sim.ask("state", "position").split(' ', Qt::SkipEmptyParts);
+            const QStringList after = sim.askValue("state", "position").split(' ', Qt::SkipEmptyParts);
             const QStringList before = start.split(' ', Qt::SkipEmptyParts);
             ASSERT_GE(after.size(), 3);
             // The commanded position moved by 2 in. exactly; the carrier lies within the band.
@@ -342,7 +342,7 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             p.palette()->button("move")->click();
             ASSERT_TRUE(waitFor([&] { return taught && t.idle(); }));
             QTest::qWait(300);
-            EXPECT_EQ(sim.ask("registers", "registers"), sim::registersText(held));
+            EXPECT_EQ(sim.askValue("registers", "registers"), sim::registersText(held));
 
             // Upload, then Download: every register as it was.
             t.w.functionButton(1)->click();
@@ -353,6 +353,6 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             t.setup().download();
             ASSERT_TRUE(waitFor([&] { return t.idle(); }));
             EXPECT_EQ(t.prompter.statuses.last().text, "Settings have been downloaded successfully.");
-            EXPECT_EQ(sim.ask("registers", "registers"), sim::registersText(held));
+            EXPECT_EQ(sim.askValue("registers", "registers"), sim::registersText(held));
         }
 }

@@ -2,6 +2,7 @@
 // kelvanta-sim serving on a pseudo-terminal for the length of a test (unpaced unless asked).
 // The test target defines KELVANTA_SIM_PROGRAM as the program's path.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,7 @@ public:
 
     // A console line whose answer is one line beginning with `answerWord` ("registers"):
     // that line without the word, empty when it did not come.
-    QString ask(const QString& line, const QString& answerWord, int ms = 5000)
+    QString askValue(const QString& line, const QString& answerWord, int ms = 5000)
     {
         m_process.readAllStandardOutput();  // answers of earlier lines
         send(line);
@@ -54,6 +55,25 @@ public:
                     return QString::fromLatin1(l.mid(answerWord.size() + 1)).trimmed();
         }
         return {};
+    }
+
+    // A console line, and the first line the program prints for it that starts with `prefix`
+    // ("state" gives "position ...", "commands" gives "commands ..."); empty after 5 s.
+    QString ask(const QString& line, const QString& prefix)
+    {
+        m_process.readAll();  // what earlier lines printed
+        send(line);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            while (m_process.canReadLine()) {
+                const QString l = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+                if (l.startsWith(prefix))
+                    return l;
+            }
+            m_process.waitForReadyRead(50);
+        }
+        return QString();
     }
 
 private:
