@@ -84,10 +84,18 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
 {
     if (o.port.isEmpty())
         return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-    if (!units.isEmpty() && units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usageError(command, QStringLiteral("--units must be in or mm, not \"%1\"").arg(units), io);
+    QString error;
+    const auto edition = editionOption(o.values.value(QStringLiteral("--edition")), error);
+    if (!edition)
+        return usageError(command, error, io);
+    if (!units.isEmpty() && !distanceUnitChoices(*edition).split(u'|').contains(units))
+        return usageError(command,
+                          QStringLiteral("--units must be %1, not \"%2\"")
+                              .arg(distanceUnitChoices(*edition).replace(u'|', QLatin1String(" or ")), units),
+                          io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
+        useSimulatedController(s.ports, s.clock, *edition);
         entry = s.ports.addSimulated();
     } else {
         if (!QFileInfo::exists(o.port))
@@ -100,13 +108,14 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
     if (!s.link->CheckLink())
         return refused(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName), io);
     ProgramOptions po;
+    po.edition = *edition;
     po.units = units;
     if (s.link->WriteCommand(QStringLiteral("db"))) {
-        const QString db = s.link->ReadReply();
-        if (db.startsWith(QLatin1String("BR=")))
-            po.bore = db.mid(3).trimmed().toInt() == 1 ? 1 : 0;
+        const auto bore = boreFromReply(s.link->ReadReply(), *edition, error);
+        if (!bore)
+            return refused(command, error, io);
+        po.bore = *bore;
     }
-    QString error;
     const auto settings = settingsFor(po, error);
     if (!settings)
         return usageError(command, error, io);
@@ -121,8 +130,9 @@ QString decimals(const Settings& s, double counts)
 
 QString where(const Session& s, std::optional<qint32> actual)
 {
-    return actual ? QStringLiteral("the carrier is at %1 %2").arg(decimals(s.settings, *actual), s.settings.DistanceUnit.name)
-                  : QStringLiteral("the carrier's position could not be read");
+    const QString what = s.settings.edition == Edition::Rotary ? QStringLiteral("shaft") : QStringLiteral("carrier");
+    return actual ? QStringLiteral("the %1 is at %2 %3").arg(what, decimals(s.settings, *actual), s.settings.DistanceUnit.name)
+                  : QStringLiteral("the %1's position could not be read").arg(what);
 }
 
 // Says how a motion ended; exit 0 only in position.
@@ -170,7 +180,7 @@ QString header(const char* usageLine, const char* what, const char* options)
 
 QString watchHelp()
 {
-    return header("watch --port PORT [--interval MS] [--count N] [--units in|mm]",
+    return header("watch --port PORT [--interval MS] [--count N] [--edition linear|rotary] [--units U]",
                   "Monitors the controller as the Display window does and prints one CSV line per tick:\n"
                   "the time in ms since the start, the commanded and actual position and the position\n"
                   "error in the unit, the brake current in mA, and the inputs and outputs as bit texts\n"
@@ -179,7 +189,8 @@ QString watchHelp()
                   "the columns. Seven failed ticks in a row end the command with 1.",
                   "  --interval MS            time between ticks (50 to 60000, default 500)\n"
                   "  --count N                stop after N lines (default: until interrupted)\n"
-                  "  --units in|mm            the distance unit (default in)\n");
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
 
 QString faultsHelp()
@@ -194,38 +205,41 @@ QString faultsHelp()
 
 QString moveHelp()
 {
-    return header("move --port PORT --to X [--units in|mm] [--timeout S]",
+    return header("move --port PORT --to X [--edition linear|rotary] [--units U] [--timeout S]",
                   "Moves the carrier to the position X (\"P\", checked by reading it back in whole counts,\n"
                   "then \"s\" and \"g\"), waits until it is in position or the time-out has passed, and says\n"
                   "where the carrier is. THE ACTUATOR MOVES.",
                   "  --to X                   the target position in the unit\n"
-                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n"
                   "  --timeout S              seconds to wait for the move to end (default 30)\n");
 }
 
 QString homeHelp()
 {
-    return header("home --port PORT --direction forward|reverse [--units in|mm] [--timeout S]",
+    return header("home --port PORT --direction forward|reverse|cw|ccw [--edition linear|rotary] [--units U] [--timeout S]",
                   "Homes the carrier: forward toward the brake, reverse away from it (\"s\", \"h1\" or \"h0\",\n"
                   "\"g\"), waits for it to end and says where the carrier is. THE ACTUATOR MOVES.",
-                  "  --direction D            forward or reverse\n"
-                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --direction D            forward or reverse; a rotary shaft cw (as forward) or ccw\n"
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n"
                   "  --timeout S              seconds to wait for homing to end (default 30)\n");
 }
 
 QString outputHelp()
 {
-    return header("output --port PORT N on|off [--units in|mm]",
+    return header("output --port PORT N on|off [--edition linear|rotary] [--units U]",
                   "Switches the general output N (1 to 4) on or off, leaving the others as they are (\"n\"\n"
                   "and the mask), then prints the outputs read back and where the carrier is.",
-                  "  --units in|mm            the distance unit (default in)\n");
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
 
 int watchCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("watch");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units")}, {},
+    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units"), QStringLiteral("--edition")}, {},
                          error);
     if (!o)
         return usageError(command, error, io);
@@ -333,7 +347,7 @@ int moveCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("move");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {}, error);
+    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {}, error);
     if (!o)
         return usageError(command, error, io);
     if (o->help) {
@@ -352,7 +366,7 @@ int moveCommand(const QStringList& args, const Streams& io)
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
         return *stop;
-    const auto target = moveTargetCounts(to, s.settings.DistanceUnit.scale, s.settings.DistancePerCount);
+    const auto target = moveTargetCounts(to, s.settings);
     if (!target)
         return usageError(command, QStringLiteral("the target %1 lies outside the controller's range").arg(to), io);
     const MoveResult m = StartMove(*s.link, *target);
@@ -365,7 +379,7 @@ int homeCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("home");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {},
+    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {},
                          error);
     if (!o)
         return usageError(command, error, io);
@@ -376,15 +390,17 @@ int homeCommand(const QStringList& args, const Streams& io)
     if (!o->rest.isEmpty())
         return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     const QString direction = o->values.value(QStringLiteral("--direction"));
-    if (direction != QLatin1String("forward") && direction != QLatin1String("reverse"))
-        return usageError(command, QStringLiteral("--direction must be forward or reverse"), io);
+    // A shaft turns clockwise where a carrier moves forward (h1).
+    const bool forward = direction == QLatin1String("forward") || direction == QLatin1String("cw");
+    if (!forward && direction != QLatin1String("reverse") && direction != QLatin1String("ccw"))
+        return usageError(command, QStringLiteral("--direction must be forward or reverse (rotary: cw or ccw)"), io);
     int wait = 0;
     if (const auto stop = timeoutMs(command, *o, wait, io))
         return *stop;
     Session s(io, false);
     if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
         return *stop;
-    if (!StartHoming(*s.link, direction == QLatin1String("forward") ? 1 : 0))
+    if (!StartHoming(*s.link, forward ? 1 : 0))
         return refused(command, QStringLiteral("homing was not started: ") + s.link->CommErrorText, io);
     return reportEnd(command, s, WaitForMotionEnd(*s.link, wait), io);
 }
@@ -393,7 +409,7 @@ int outputCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("output");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--units")}, {}, error);
+    const auto o = parse(args, {QStringLiteral("--units"), QStringLiteral("--edition")}, {}, error);
     if (!o)
         return usageError(command, error, io);
     if (o->help) {

@@ -146,7 +146,7 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
     BoreSelectResult bore = BoreSelectResult::Applied;
     auto distance = [&s](double counts) { return s.countsToShownDistance(counts); };
     auto speed = [&s](double counts) { return s.countsToShownSpeed(counts); };
-    auto time = [&s](double ms) { return ms * s.TimeUnit.scale; };
+    auto time = [&s](double ms) { return s.shownTime(ms); };
     // The controller's units are chosen first, so that every number is rounded once, in the
     // unit it is then shown in (shown in inches first, a millimetre value would lose digits).
     QList<QPair<QString, QString>> ordered;
