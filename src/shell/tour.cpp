@@ -658,6 +658,7 @@ void Tour::addRotarySteps(const std::function<bool()>& idle)
         if (setup.window())
             setup.window()->button(QLatin1String(caption))->click();
     };
+    add(QString(), [&w] { w.btnFunction_Click(2); }, {}, 200);
     add(QStringLiteral("rotary-setup-degrees"), [this, &w, setupButton] {
         w.btnFunction_Click(1);
         setupButton("&Degrees");
@@ -718,6 +719,7 @@ void Tour::addRotarySteps(const std::function<bool()>& idle)
             d->move();
         }
     }, shaftAt(90), 2500);
+    expect(QString(), continueWarning);
     add(QString(), [this, display] {
         check(display() && std::abs(display()->actualBox()->text().toDouble() - 90) < 0.2, "the shaft stands at 90 deg");
         if (DisplayWindow* d = display()) {
@@ -725,7 +727,6 @@ void Tour::addRotarySteps(const std::function<bool()>& idle)
             d->move();
         }
     }, shaftAt(0), 800);
-    expect(QString(), continueWarning);
 
     // A recording of the move to 90 degrees.
     auto* daq = static_cast<DataFunction*>(&w.function(WorkFunction::Data));
