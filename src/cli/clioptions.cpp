@@ -62,13 +62,18 @@ std::optional<Edition> editionNamed(const QString& name)
     return std::nullopt;
 }
 
-std::optional<Edition> editionOption(const QString& value, QString& error)
+std::optional<Edition> editionOption(const QString& value, const QString& units, QString& error)
 {
-    if (value.isEmpty())
-        return Edition::Linear;
-    const auto edition = editionNamed(value);
-    if (!edition)
+    const auto edition = value.isEmpty() ? std::optional<Edition>(Edition::Linear) : editionNamed(value);
+    if (!edition) {
         error = QStringLiteral("--edition must be linear or rotary, not \"%1\"").arg(value);
+        return std::nullopt;
+    }
+    const auto& distances = distanceUnits(*edition);
+    if (!units.isEmpty() && unitIndex(distances, units) < 0) {
+        error = QStringLiteral("--units must be %1, not \"%2\"").arg(unitNames(distances).replace(u'|', QLatin1String(" or ")), units);
+        return std::nullopt;
+    }
     return edition;
 }
 
@@ -90,8 +95,6 @@ void useSimulatedController(PortList& ports, Clock& clock, Edition edition)
     options.rotary = edition == Edition::Rotary;
     ports.setSimulatedFactory([&clock, options] { return std::make_unique<SimulatedPort>(clock, options); });
 }
-
-QString distanceUnitChoices(Edition edition) { return unitNames(distanceUnits(edition)); }
 
 QString programOptionsHelp()
 {

@@ -132,12 +132,10 @@ int captureCommand(const QStringList& args, const Streams& io)
     const QString fieldError = daq::checkCaptureFields(o->value(QStringLiteral("--to")), o->value(QStringLiteral("--speed")));
     if (!fieldError.isEmpty())
         return usageError(cmd, fieldError, io);
-    const auto edition = editionOption(o->value(QStringLiteral("--edition")), error);
+    const QString units = o->value(QStringLiteral("--units"));
+    const auto edition = editionOption(o->value(QStringLiteral("--edition")), units, error);
     if (!edition)
         return usageError(cmd, error, io);
-    const QString units = o->value(QStringLiteral("--units"));
-    if (!units.isEmpty() && !distanceUnitChoices(*edition).split(u'|').contains(units))
-        return usageError(cmd, QStringLiteral("--units must be %1").arg(distanceUnitChoices(*edition)), io);
     const QString output = o->value(QStringLiteral("-o"));
 
     // The link.
@@ -233,12 +231,10 @@ int plotCommand(const QStringList& args, const Streams& io)
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (output.isEmpty() || !QStringList{"png", "svg", "pdf", "csv"}.contains(suffix))
         return usageError(cmd, QStringLiteral("-o OUT must end in .png, .svg, .pdf or .csv"), io);
-    const auto edition = editionOption(o->value(QStringLiteral("--edition")), error);
+    const QString units = o->value(QStringLiteral("--units"));
+    const auto edition = editionOption(o->value(QStringLiteral("--edition")), units, error);
     if (!edition)
         return usageError(cmd, error, io);
-    const QString units = o->value(QStringLiteral("--units"));
-    if (!units.isEmpty() && !distanceUnitChoices(*edition).split(u'|').contains(units))
-        return usageError(cmd, QStringLiteral("--units must be %1").arg(distanceUnitChoices(*edition)), io);
 
     const daq::OpenResult file = daq::OpenDAQFile(rest[0]);
     if (file.status != daq::OpenResult::Ok) {

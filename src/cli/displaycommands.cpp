@@ -85,14 +85,9 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
     if (o.port.isEmpty())
         return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
     QString error;
-    const auto edition = editionOption(o.values.value(QStringLiteral("--edition")), error);
+    const auto edition = editionOption(o.values.value(QStringLiteral("--edition")), units, error);
     if (!edition)
         return usageError(command, error, io);
-    if (!units.isEmpty() && !distanceUnitChoices(*edition).split(u'|').contains(units))
-        return usageError(command,
-                          QStringLiteral("--units must be %1, not \"%2\"")
-                              .arg(distanceUnitChoices(*edition).replace(u'|', QLatin1String(" or ")), units),
-                          io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
         useSimulatedController(s.ports, s.clock, *edition);

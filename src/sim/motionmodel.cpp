@@ -356,6 +356,17 @@ void MotionModel::updateCarrier(double dt)
     m_inPosition = m_mode == Mode::Idle && std::abs(m_cmd - (m_x - m_offset)) <= band;
 }
 
+void MotionModel::homeAt(double place)
+{
+    m_offset = place;
+    m_cmd = 0;
+    m_cmdVel = 0;
+    m_mode = Mode::Idle;
+    m_homed = true;
+    m_targetPending = true;
+    m_sinceProfileEnd = 0;
+}
+
 void MotionModel::checkFaults(double dt)
 {
     const qint64 ms = static_cast<qint64>(dt * 1000);
@@ -365,29 +376,15 @@ void MotionModel::checkFaults(double dt)
     if (m_mode == Mode::Home && freeShaft()) {
         // The index mark, once a revolution: the first one passed becomes 0.
         const double from = std::floor(m_homeFrom / CountsPerTurn), now = std::floor(m_x / CountsPerTurn);
-        if (now != from) {
-            m_offset = (m_dir > 0 ? now : from) * CountsPerTurn;
-            m_cmd = 0;
-            m_cmdVel = 0;
-            m_mode = Mode::Idle;
-            m_homed = true;
-            m_targetPending = true;
-            m_sinceProfileEnd = 0;
-        }
+        if (now != from)
+            homeAt((m_dir > 0 ? now : from) * CountsPerTurn);
         return;
     }
     if (m_mode == Mode::Home) {
         const bool atEnd = m_dir > 0 ? m_x >= highEnd() - 0.5 : m_x <= lowEnd() + 0.5;
         m_homeStall = atEnd && std::abs(m_vel) < 5.0 ? m_homeStall + ms : 0;
-        if (m_homeStall >= 20) {
-            m_offset = m_x;
-            m_cmd = 0;
-            m_cmdVel = 0;
-            m_mode = Mode::Idle;
-            m_homed = true;
-            m_targetPending = true;
-            m_sinceProfileEnd = 0;
-        }
+        if (m_homeStall >= 20)
+            homeAt(m_x);
         return;
     }
     if (m_mode == Mode::Thrust)

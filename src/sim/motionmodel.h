@@ -87,6 +87,8 @@ private:
     double lowEnd() const;
     double highEnd() const;
     bool freeShaft() const { return m_state.mechanics.rotary && !m_state.mechanics.endStops; }
+    // Homing ends: the physical place becomes 0.
+    void homeAt(double place);
     void begin(Mode mode, Profile profile);
     void raise(QChar code);
     void updateCommand(double dt);
