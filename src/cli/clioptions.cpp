@@ -1,6 +1,9 @@
 #include "cli/clioptions.h"
 
+#include "link/encodings.h"
+#include "link/portlist.h"
 #include "link/prompter.h"
+#include "sim/simulatedport.h"
 
 namespace kelvanta::cli {
 
@@ -57,6 +60,40 @@ std::optional<Edition> editionNamed(const QString& name)
     if (name == QLatin1String("rotary"))
         return Edition::Rotary;
     return std::nullopt;
+}
+
+std::optional<Edition> editionOption(const QString& value, const QString& units, QString& error)
+{
+    const auto edition = value.isEmpty() ? std::optional<Edition>(Edition::Linear) : editionNamed(value);
+    if (!edition) {
+        error = QStringLiteral("--edition must be linear or rotary, not \"%1\"").arg(value);
+        return std::nullopt;
+    }
+    const auto& distances = distanceUnits(*edition);
+    if (!units.isEmpty() && unitIndex(distances, units) < 0) {
+        error = QStringLiteral("--units must be %1, not \"%2\"").arg(unitNames(distances).replace(u'|', QLatin1String(" or ")), units);
+        return std::nullopt;
+    }
+    return edition;
+}
+
+std::optional<int> boreFromReply(const QString& reply, Edition edition, QString& error)
+{
+    constexpr int RotaryUnit = 99;
+    const int bore = reply.startsWith(QLatin1String("BR=")) ? int(GetDec(reply.mid(3).trimmed())) : 0;
+    if ((bore == RotaryUnit) != (edition == Edition::Rotary)) {
+        error = edition == Edition::Rotary ? QStringLiteral("the controller drives a linear actuator (use --edition linear)")
+                                           : QStringLiteral("the controller drives a rotary actuator (use --edition rotary)");
+        return std::nullopt;
+    }
+    return edition == Edition::Linear && bore == 1 ? 1 : 0;
+}
+
+void useSimulatedController(PortList& ports, Clock& clock, Edition edition)
+{
+    SimOptions options;
+    options.rotary = edition == Edition::Rotary;
+    ports.setSimulatedFactory([&clock, options] { return std::make_unique<SimulatedPort>(clock, options); });
 }
 
 QString programOptionsHelp()

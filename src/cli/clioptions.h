@@ -8,6 +8,11 @@
 #include <QStringList>
 #include <optional>
 
+namespace kelvanta {
+class Clock;
+class PortList;
+}  // namespace kelvanta
+
 namespace kelvanta::cli {
 
 // A word of a command line as every command reads it: "--name=value" is split at the "=".
@@ -39,6 +44,16 @@ private:
 
 // "linear" or "rotary"; nothing for any other name.
 std::optional<Edition> editionNamed(const QString& name);
+// The value of an --edition option (empty is linear) with the --units given beside it (empty:
+// the edition's first). Nothing, with `error`, for another edition or a unit it lacks.
+std::optional<Edition> editionOption(const QString& value, const QString& units, QString& error);
+// The bore of a controller's "db" reply ("BR=1", hexadecimal) for the edition: linear 0 or 1, rotary 0 (its
+// piston changes nothing the command line shows). Nothing, with `error`, when the controller
+// is of the other edition (a rotary controller reports bore 99).
+std::optional<int> boreFromReply(const QString& reply, Edition edition, QString& error);
+// Makes `ports`' built-in simulated controller the edition's: a rotary one drives a shaft.
+void useSimulatedController(PortList& ports, Clock& clock, Edition edition);
+
 
 struct ProgramOptions {
     Edition edition = Edition::Linear;

@@ -87,7 +87,7 @@ bool canWrite(const QString& path, QString& error)
 daq::PlotInput plotInputFor(const daq::Capture& c, const Settings& s)
 {
     daq::PlotInput in;
-    const daq::ScaleUnits units{s.DistanceUnit.scale, s.SpeedUnit.scale, s.DistancePerCount};
+    const daq::ScaleUnits units = daq::scaleUnits(s);
     in.values = daq::plottedValues(c.samples, c.type, c.bore, units);
     in.type = c.type;
     in.exponent = c.exponent;
@@ -103,7 +103,7 @@ QString captureHelp()
 {
     return QStringLiteral(
         "Usage: kelvanta-cli capture --port PORT --type position|current|speeds --rate MS --to X --speed V\n"
-        "                            [--units in|mm] -o FILE.daq\n\n"
+        "                            [--edition linear|rotary] [--units U] -o FILE.daq\n\n"
         "Records a move: the controller samples while it moves the actuator to X at speed V, then\n"
         "the samples are fetched and written as a data file. The actuator moves: running this\n"
         "command is the consent to that move. Every option, the output file and the target\n"
@@ -116,7 +116,8 @@ QString captureHelp()
         "  --rate MS     sampling period, 8 to 512 ms (the nearest power of two is used)\n"
         "  --to X        the absolute target position, in the distance unit\n"
         "  --speed V     the speed of the move, in the speed unit\n"
-        "  --units U     in (default) or mm\n"
+        "  --edition E   linear (default) or rotary: the controller's kind\n"
+        "  --units U     in (default) or mm; rotary deg (default) or rad\n"
         "  -o FILE       the data file to write\n\n"
         "Exit status: 0 recorded and written, 1 the controller refused or did not answer,\n"
         "2 bad options or the file could not be written.\n");
@@ -125,7 +126,7 @@ QString captureHelp()
 QString plotHelp()
 {
     return QStringLiteral(
-        "Usage: kelvanta-cli plot FILE.daq -o OUT [--units in|mm] [--time-unit msec|sec]\n\n"
+        "Usage: kelvanta-cli plot FILE.daq -o OUT [--edition linear|rotary] [--units U] [--time-unit msec|sec]\n\n"
         "Draws a data file's graph. OUT ends in .png or .svg (the graph), .pdf (the printed page\n"
         "with its header) or .csv (the samples: time in ms, then each value in the display unit).\n\n"
         "Exit status: 0 written, 2 bad options, an unreadable data file or an unwritable output.\n");
@@ -139,7 +140,7 @@ int captureCommand(const QStringList& args, const Streams& io)
     const auto o = parseOptions(args,
                                 {QStringLiteral("--port"), QStringLiteral("--type"), QStringLiteral("--rate"),
                                  QStringLiteral("--to"), QStringLiteral("--speed"), QStringLiteral("--units"),
-                                 QStringLiteral("-o"), QStringLiteral("--output")},
+                                 QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--edition")},
                                 {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
     if (!o)
         return usageError(cmd, error, io);
@@ -164,9 +165,10 @@ int captureCommand(const QStringList& args, const Streams& io)
     const QString fieldError = daq::checkCaptureFields(o->value(QStringLiteral("--to")), o->value(QStringLiteral("--speed")));
     if (!fieldError.isEmpty())
         return usageError(cmd, fieldError, io);
-    const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
-    if (units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usageError(cmd, QStringLiteral("--units must be in or mm"), io);
+    const QString units = o->value(QStringLiteral("--units"));
+    const auto edition = editionOption(o->value(QStringLiteral("--edition")), units, error);
+    if (!edition)
+        return usageError(cmd, error, io);
     const QString output = o->value(QStringLiteral("-o"));
     if (!canWrite(output, error))
         return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
@@ -179,6 +181,7 @@ int captureCommand(const QStringList& args, const Streams& io)
     const QString port = o->value(QStringLiteral("--port"));
     int entry = 0;
     if (port == QLatin1String("sim") || port == SimulatedPortName) {
+        useSimulatedController(ports, clock, *edition);
         entry = ports.addSimulated();
     } else {
         if (!QFileInfo::exists(port))
@@ -195,8 +198,12 @@ int captureCommand(const QStringList& args, const Streams& io)
     // The controller's bore sets the counts per distance.
     link.WriteCommand(QStringLiteral("db"));
     const QString boreReply = link.ReadReply();
+    const auto bore = boreFromReply(boreReply, *edition, error);
+    if (!bore)
+        return refused(cmd, error, io);
     ProgramOptions po;
-    po.bore = boreReply.startsWith(QLatin1String("BR=")) && boreReply.mid(3).trimmed() == QLatin1String("1") ? 1 : 0;
+    po.edition = *edition;
+    po.bore = *bore;
     po.units = units;
     auto settings = settingsFor(po, error);
     if (!settings)
@@ -211,8 +218,8 @@ int captureCommand(const QStringList& args, const Streams& io)
     // Both are finite numbers: checkCaptureFields has seen to it.
     const double to = number(o->value(QStringLiteral("--to"))).value_or(0);
     const double speed = number(o->value(QStringLiteral("--speed"))).value_or(0);
-    request.positionCounts = s.distanceToCounts(Settings::toBase(to, s.DistanceUnit));
-    request.speedCounts = s.speedToCounts(Settings::toBase(speed, s.SpeedUnit));
+    request.positionCounts = s.shownDistanceToCounts(to);
+    request.speedCounts = s.shownSpeedToCounts(speed);
 
     if (const QString problem = daq::checkCaptureRequest(request, s); !problem.isEmpty())
         return usageError(cmd, problem, io);
@@ -255,7 +262,7 @@ int plotCommand(const QStringList& args, const Streams& io)
     QString error;
     const auto o = parseOptions(args,
                                 {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--units"),
-                                 QStringLiteral("--time-unit")},
+                                 QStringLiteral("--time-unit"), QStringLiteral("--edition")},
                                 {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
     if (!o)
         return usageError(cmd, error, io);
@@ -271,9 +278,10 @@ int plotCommand(const QStringList& args, const Streams& io)
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (output.isEmpty() || !QStringList{"png", "svg", "pdf", "csv"}.contains(suffix))
         return usageError(cmd, QStringLiteral("-o OUT must end in .png, .svg, .pdf or .csv"), io);
-    const QString units = o->value(QStringLiteral("--units"), QStringLiteral("in"));
-    if (units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usageError(cmd, QStringLiteral("--units must be in or mm"), io);
+    const QString units = o->value(QStringLiteral("--units"));
+    const auto edition = editionOption(o->value(QStringLiteral("--edition")), units, error);
+    if (!edition)
+        return usageError(cmd, error, io);
 
     const daq::OpenResult file = daq::OpenDAQFile(rest[0]);
     if (file.status != daq::OpenResult::Ok) {
@@ -283,7 +291,9 @@ int plotCommand(const QStringList& args, const Streams& io)
         return usageError(cmd, QStringLiteral("%1: %2").arg(rest[0], why), io);
     }
     ProgramOptions po;
-    po.bore = file.capture.bore;
+    po.edition = *edition;
+    // The rotary conversion does not depend on the piston.
+    po.bore = *edition == Edition::Rotary ? 0 : file.capture.bore;
     po.units = units;
     po.timeUnit = o->value(QStringLiteral("--time-unit"));
     const auto settings = settingsFor(po, error);
@@ -306,7 +316,7 @@ int plotCommand(const QStringList& args, const Streams& io)
         h.fileName = rest[0];
         h.appTitle = (appInfo().AppTitle.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo()).AppTitle;
         h.now = QDateTime::currentDateTime();
-        h.strokeText = formatUnitValue(Settings::toShown(s.StrokeLength, s.DistanceUnit), s.DistanceUnit.format);
+        h.strokeText = formatUnitValue(s.shownDistance(s.StrokeLength), s.DistanceUnit.format);
         h.distanceUnit = s.DistanceUnit.name;
         h.boreCaption = s.boreCaption();
         h.type = file.capture.type;

@@ -86,10 +86,13 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
 {
     if (o.port.isEmpty())
         return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-    if (!units.isEmpty() && units != QLatin1String("in") && units != QLatin1String("mm"))
-        return usageError(command, QStringLiteral("--units must be in or mm, not \"%1\"").arg(units), io);
+    QString error;
+    const auto edition = editionOption(o.values.value(QStringLiteral("--edition")), units, error);
+    if (!edition)
+        return usageError(command, error, io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
+        useSimulatedController(s.ports, s.clock, *edition);
         entry = s.ports.addSimulated();
     } else {
         if (!QFileInfo::exists(o.port))
@@ -103,13 +106,14 @@ std::optional<int> connect(const QString& command, const Options& o, const QStri
     if (!s.link->CheckLink())
         return refused(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName), io);
     ProgramOptions po;
+    po.edition = *edition;
     po.units = units;
     if (s.link->WriteCommand(QStringLiteral("db"))) {
-        const QString db = s.link->ReadReply();
-        if (db.startsWith(QLatin1String("BR=")))
-            po.bore = db.mid(3).trimmed().toInt() == 1 ? 1 : 0;
+        const auto bore = boreFromReply(s.link->ReadReply(), *edition, error);
+        if (!bore)
+            return refused(command, error, io);
+        po.bore = *bore;
     }
-    QString error;
     const auto settings = settingsFor(po, error);
     if (!settings)
         return usageError(command, error, io);
@@ -206,7 +210,7 @@ QString header(const char* usageLine, const char* what, const char* options)
 
 QString watchHelp()
 {
-    return header("watch --port PORT [--interval MS] [--count N] [--units in|mm]",
+    return header("watch --port PORT [--interval MS] [--count N] [--edition linear|rotary] [--units U]",
                   "Monitors the controller as the Display window does and prints one CSV line per tick:\n"
                   "the time in ms since the start, the commanded and actual position and the position\n"
                   "error in the unit, the brake current in mA, and the inputs and outputs as bit texts\n"
@@ -215,7 +219,8 @@ QString watchHelp()
                   "the columns. Seven failed ticks in a row end the command with 1.",
                   "  --interval MS            time between ticks (50 to 60000, default 500)\n"
                   "  --count N                stop after N lines (default: until interrupted)\n"
-                  "  --units in|mm            the distance unit (default in)\n");
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
 
 QString faultsHelp()
@@ -230,7 +235,7 @@ QString faultsHelp()
 
 QString moveHelp()
 {
-    return header("move --port PORT --to X [--units in|mm] [--timeout S]",
+    return header("move --port PORT --to X [--edition linear|rotary] [--units U] [--timeout S]",
                   "Moves the carrier to the position X (\"P\", checked by reading it back in whole counts,\n"
                   "then \"s\" and \"g\"), waits until it is in position, and says where the carrier is.\n"
                   "A target outside the controller's stroke or software limits is refused (exit 2) before\n"
@@ -238,35 +243,38 @@ QString moveHelp()
                   "is stopped (\"x\") before the command ends (exit 1, or 128 + the signal's number).\n"
                   "THE ACTUATOR MOVES.",
                   "  --to X                   the target position in the unit\n"
-                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n"
                   "  --timeout S              seconds to wait for the move to end (default 30)\n");
 }
 
 QString homeHelp()
 {
-    return header("home --port PORT --direction forward|reverse [--units in|mm] [--timeout S]",
+    return header("home --port PORT --direction forward|reverse|cw|ccw [--edition linear|rotary] [--units U] [--timeout S]",
                   "Homes the carrier: forward toward the brake, reverse away from it (\"s\", \"h1\" or \"h0\",\n"
                   "\"g\"), waits for it to end and says where the carrier is. When the time-out passes, or on\n"
                   "SIGINT, SIGTERM or SIGHUP, the carrier is stopped (\"x\") before the command ends (exit 1,\n"
                   "or 128 + the signal's number). THE ACTUATOR MOVES.",
-                  "  --direction D            forward or reverse\n"
-                  "  --units in|mm            the distance unit (default in)\n"
+                  "  --direction D            forward or reverse; a rotary shaft cw (as forward) or ccw\n"
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n"
                   "  --timeout S              seconds to wait for homing to end (default 30)\n");
 }
 
 QString outputHelp()
 {
-    return header("output --port PORT N on|off [--units in|mm]",
+    return header("output --port PORT N on|off [--edition linear|rotary] [--units U]",
                   "Switches the general output N (1 to 4) on or off, leaving the others as they are (\"n\"\n"
                   "and the mask), then prints the outputs read back and where the carrier is.",
-                  "  --units in|mm            the distance unit (default in)\n");
+                  "  --edition E              linear (default) or rotary: the controller's kind\n"
+                  "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
 
 int watchCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("watch");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units")}, {},
+    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units"), QStringLiteral("--edition")}, {},
                          error);
     if (!o)
         return usageError(command, error, io);
@@ -374,7 +382,7 @@ int moveCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("move");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {}, error);
+    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {}, error);
     if (!o)
         return usageError(command, error, io);
     if (o->help) {
@@ -396,7 +404,7 @@ int moveCommand(const QStringList& args, const Streams& io)
     if (!readStrokeAndLimits(*s.link, s.settings))
         return refused(command, QStringLiteral("the controller's stroke and limits could not be read: nothing was moved"),
                        io);
-    const auto target = moveTargetCounts(to, s.settings.DistanceUnit.scale, s.settings.DistancePerCount);
+    const auto target = moveTargetCounts(to, s.settings);
     const QString problem = target ? motionTargetProblem(*target, s.settings)
                                    : QStringLiteral("the target %1 lies outside the controller's range").arg(to);
     if (!problem.isEmpty())
@@ -412,7 +420,7 @@ int homeCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("home");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout")}, {},
+    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {},
                          error);
     if (!o)
         return usageError(command, error, io);
@@ -423,8 +431,10 @@ int homeCommand(const QStringList& args, const Streams& io)
     if (!o->rest.isEmpty())
         return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
     const QString direction = o->values.value(QStringLiteral("--direction"));
-    if (direction != QLatin1String("forward") && direction != QLatin1String("reverse"))
-        return usageError(command, QStringLiteral("--direction must be forward or reverse"), io);
+    // A shaft turns clockwise where a carrier moves forward (h1).
+    const bool forward = direction == QLatin1String("forward") || direction == QLatin1String("cw");
+    if (!forward && direction != QLatin1String("reverse") && direction != QLatin1String("ccw"))
+        return usageError(command, QStringLiteral("--direction must be forward or reverse (rotary: cw or ccw)"), io);
     int wait = 0;
     if (const auto stop = timeoutMs(command, *o, wait, io))
         return *stop;
@@ -434,7 +444,7 @@ int homeCommand(const QStringList& args, const Streams& io)
     MotionGuard guard(*s.link);
     MoveResult m;
     if (!guard.signal())
-        m = StartHoming(*s.link, direction == QLatin1String("forward") ? 1 : 0);
+        m = StartHoming(*s.link, forward ? 1 : 0);
     return finishMotion(command, s, m, wait, guard, io);
 }
 
@@ -442,7 +452,7 @@ int outputCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("output");
     QString error;
-    const auto o = parse(args, {QStringLiteral("--units")}, {}, error);
+    const auto o = parse(args, {QStringLiteral("--units"), QStringLiteral("--edition")}, {}, error);
     if (!o)
         return usageError(command, error, io);
     if (o->help) {

@@ -63,10 +63,12 @@ QString MotionGuard::signalName() const
 
 QString carrierAt(const Settings& s, std::optional<qint32> actual)
 {
+    const QString what = s.edition == Edition::Rotary ? QStringLiteral("shaft") : QStringLiteral("carrier");
     if (!actual)
-        return QStringLiteral("the carrier's position could not be read");
-    return QStringLiteral("the carrier is at %1 %2")
-        .arg(QString::number(s.countsToShownDistance(*actual), 'f', s.DistanceUnit.name == QLatin1String("mm") ? 3 : 4),
+        return QStringLiteral("the %1's position could not be read").arg(what);
+    return QStringLiteral("the %1 is at %2 %3")
+        .arg(what,
+             QString::number(s.countsToShownDistance(*actual), 'f', s.DistanceUnit.name == QLatin1String("mm") ? 3 : 4),
              s.DistanceUnit.name);
 }
 

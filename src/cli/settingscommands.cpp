@@ -162,6 +162,7 @@ std::optional<int> connect(const SettingsOptions& o, LinkSession& s, const Strea
         return usageError(SettingsCommand, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
     int entry = 0;
     if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
+        useSimulatedController(s.ports, s.clock, o.edition);
         entry = s.ports.addSimulated();
     } else {
         if (!QFileInfo::exists(o.port))
@@ -214,6 +215,9 @@ int download(const SettingsOptions& o, const Streams& io)
         if (!link.link->WriteCommand(QStringLiteral("db")))
             return refused(SettingsCommand, link.link->CommErrorText, io);
         const QString reply = link.link->ReadReply();
+        QString why;
+        if (!boreFromReply(reply, o.edition, why))
+            return refused(SettingsCommand, why, io);
         withBore.bore = qBound(0, int(reply.mid(3).toInt()), o.edition == Edition::Rotary ? 4 : 1);
     }
     FormSession session(withBore, prompter);
@@ -249,6 +253,9 @@ int upload(const SettingsOptions& o, const Streams& io)
     if (!replies.ok)
         return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link->CommErrorText,
                        io);
+    QString why;
+    if (!boreFromReply(replies.reply(QStringLiteral("db")), o.edition, why))
+        return refused(SettingsCommand, why, io);
     if (applySettingsReplies(session.form, replies, QString()) == BoreSelectResult::RotaryIniFile)
         return refused(SettingsCommand, QStringLiteral("the controller holds the settings of a rotary actuator (use --edition rotary)"),
                        io);
@@ -260,7 +267,6 @@ int upload(const SettingsOptions& o, const Streams& io)
         session.settings.OutputNames[j] = QStringLiteral("Output %1").arg(j + 1);
     // The port as the Setup window would name it.
     session.form.setPortLabels({QStringLiteral("Unknown"), link.ports.labels().value(link.link->ComPort)}, 1);
-    QString why;
     if (!SaveSetupSettings(session.form, o.output, &why))
         return refused(SettingsCommand, QStringLiteral("cannot write %1: %2").arg(o.output, why), io);
     io.print(QStringLiteral("Settings have been uploaded into %1.\n").arg(o.output));

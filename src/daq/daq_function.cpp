@@ -54,7 +54,7 @@ void DataFunction::createWindow()
     m_view->setRateExponent(5);
     m_capture.exponent = 5;
     const Settings& s = settings();
-    m_view->setSpeedText(formatUnitValue(Settings::toShown(s.DefaultSpeed, s.SpeedUnit), s.SpeedUnit.format));
+    m_view->setSpeedText(formatUnitValue(s.shownSpeed(s.DefaultSpeed), s.SpeedUnit.format));
     connect(m_view, &DaqWindow::startClicked, this, &DataFunction::startCapture);
     connect(m_view, &DaqWindow::sineClicked, this, &DataFunction::sineTest);
     connect(m_view, &DaqWindow::compareClicked, this, &DataFunction::chooseCompare);
@@ -215,8 +215,8 @@ void DataFunction::startCapture()
     daq::CaptureRequest request;
     request.type = m_view->dataType();
     request.exponent = m_view->rateExponent();
-    request.positionCounts = s.distanceToCounts(Settings::toBase(position, s.DistanceUnit));
-    request.speedCounts = s.speedToCounts(Settings::toBase(speed, s.SpeedUnit));
+    request.positionCounts = s.shownDistanceToCounts(position);
+    request.speedCounts = s.shownSpeedToCounts(speed);
     if (const QString refused = daq::checkCaptureRequest(request, s); !refused.isEmpty()) {
         host().prompter().message(refused, Icon::Exclamation);
         return;
@@ -476,7 +476,7 @@ void DataFunction::PrintGraph()
     h.appTitle = appInfo().AppTitle;
     h.firmware = m_printFirmware;
     h.now = QDateTime::currentDateTime();
-    h.strokeText = formatUnitValue(Settings::toShown(s.StrokeLength, s.DistanceUnit), s.DistanceUnit.format);
+    h.strokeText = formatUnitValue(s.shownDistance(s.StrokeLength), s.DistanceUnit.format);
     h.distanceUnit = s.DistanceUnit.name;
     h.boreCaption = s.boreCaption();
     h.type = m_capture.type;

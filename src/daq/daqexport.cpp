@@ -8,7 +8,7 @@ namespace kelvanta::daq {
 
 ScaleUnits scaleUnits(const Settings& s)
 {
-    return {s.DistanceUnit.scale, s.SpeedUnit.scale, s.DistancePerCount};
+    return {s.countsToShownDistance(1.0), s.countsToShownSpeed(1.0)};
 }
 
 QString valueFormat(int type, const Settings& s)

@@ -57,11 +57,11 @@ double GetScaledValue(double raw, int type, int capturedBore, const ScaleUnits& 
 {
     switch (type) {
     case Position:
-        return raw * units.distanceScale * units.distancePerCount;
+        return raw * units.shownPerCount;
     case ActualSpeed:
     case CommandedSpeed:
     case CommandedAndActualSpeed:
-        return raw * units.speedScale * units.distancePerCount;
+        return raw * units.shownSpeedPerCount;
     case BrakeCurrent: {
         const double mA = (raw - 61.0) * 5000.0 / 1024.0 / 2.8;
         if (capturedBore == 0)

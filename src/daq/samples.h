@@ -36,11 +36,11 @@ int exponentForRate(double ms);
 // The spin buttons: up stops at 256 ms, down at 8 ms. Gives the new exponent.
 int spinExponent(double fieldValue, bool up);
 
-// What scaling needs to know: the display units' scales and the inches per count.
+// What scaling needs to know: one count, and one count per second, in the display units
+// (from the settings' conversion, scaleUnits in daqexport.h).
 struct ScaleUnits {
-    double distanceScale = 1.0;
-    double speedScale = 1.0;
-    double distancePerCount = 0.0;
+    double shownPerCount = 0.0;
+    double shownSpeedPerCount = 0.0;
 };
 
 // A raw sample in display units: counts for position and speeds, milliamperes for the brake

@@ -624,7 +624,7 @@ void DisplayWindow::move()
     const Settings& s = settings();
     bool isNumber = false;
     const double shown = m_commanded->text().trimmed().toDouble(&isNumber);
-    const auto target = isNumber ? moveTargetCounts(shown, s.DistanceUnit.scale, s.DistancePerCount) : std::nullopt;
+    const auto target = isNumber ? moveTargetCounts(shown, s) : std::nullopt;
     if (!target) {
         m_host.prompter().message(QStringLiteral("Type the target position as a number (%1) in the Commanded position box.")
                                       .arg(s.DistanceUnit.name),

@@ -54,15 +54,9 @@ void startMotion(Link& link, const QString& command, MoveResult& result)
 
 }  // namespace
 
-std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount)
+std::optional<qint32> moveTargetCounts(double shown, const Settings& settings)
 {
-    if (!std::isfinite(shown) || unitScale == 0 || distancePerCount == 0)
-        return std::nullopt;
-    const double counts = roundHalfEven(shown / unitScale / distancePerCount);
-    if (!std::isfinite(counts) || counts < std::numeric_limits<qint32>::min()
-        || counts > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return static_cast<qint32>(counts);
+    return settings.shownDistanceToWholeCounts(shown);
 }
 
 MoveResult StartMove(Link& link, qint32 target)

@@ -7,6 +7,7 @@
 // controller; windows ask the questions and show the results.
 
 #include "link/link.h"
+#include "setup/settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,10 +17,10 @@ namespace kelvanta {
 
 // ---- Moves ------------------------------------------------------------------------------
 
-// The target in counts of a position typed in display units: shown / scale / distance per
-// count, rounded to the nearest whole count (ties to even). Nothing when it is not a number
-// or lies outside the 32-bit range of the controller.
-std::optional<qint32> moveTargetCounts(double shown, double unitScale, double distancePerCount);
+// The target in counts of a position typed in display units, through the settings'
+// conversion, rounded to the nearest whole count (ties to even). Nothing when it is not a
+// number or lies outside the 32-bit range of the controller.
+std::optional<qint32> moveTargetCounts(double shown, const Settings& settings);
 
 struct MoveResult {
     bool started = false;  // "s" and "g" went out and were acknowledged

@@ -253,7 +253,7 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
 {
     const Settings& s = settings();
     const bool rotary = s.edition == Edition::Rotary;
-    const double ss = s.SpeedUnit.scale;
+    const UnitInfo& ss = s.SpeedUnit;
     m_loading = true;
     m_outer = new QTabWidget(this);
     body()->addWidget(m_outer);
@@ -270,9 +270,10 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     moveLayout->addWidget(params, 0, 0, 2, 1);
     auto* dir = new QGroupBox(QStringLiteral("Direction"), movePage);
     auto* dl = new QVBoxLayout(dir);
-    // Option 0 is backward (counter-clockwise), option 1 forward (clockwise).
-    m_forward = new QRadioButton(rotary ? QStringLiteral("Counter Clockwise (CCW)") : QStringLiteral("Forward (toward brake)"), dir);
-    m_backward = new QRadioButton(rotary ? QStringLiteral("Clockwise (CW)") : QStringLiteral("Backward (away from brake)"), dir);
+    // Option 0 is backward, option 1 forward; a shaft's Data 1 turns clockwise, as in the move
+    // and Home editors and the line descriptions.
+    m_forward = new QRadioButton(rotary ? QStringLiteral("Clockwise (CW)") : QStringLiteral("Forward (toward brake)"), dir);
+    m_backward = new QRadioButton(rotary ? QStringLiteral("Counter Clockwise (CCW)") : QStringLiteral("Backward (away from brake)"), dir);
     m_forward->setObjectName(QStringLiteral("optForward"));
     m_backward->setObjectName(QStringLiteral("optBackward"));
     dl->addWidget(m_forward);
@@ -318,7 +319,7 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
         m_outer->setCurrentIndex(0);
         m_tabs->loadNew();
         // Without motion defaults (no setup loaded yet): 10 inches per second.
-        m_speed->setValue({(s.DefaultSpeed > 0 ? s.DefaultSpeed : 10.0) * ss, false, {}});
+        m_speed->setValue({s.shownSpeed(s.DefaultSpeed > 0 ? s.DefaultSpeed : 10.0), false, {}});
     } else {
         m_tabs->load(loadCondition(ConditionSide::Inputs, current.condition, current.Output));
         const int d = int(current.Data.toDouble());
@@ -338,15 +339,15 @@ QString FdSensorDialog::GetByteString() const { return shownBits(m_tabs->bits(),
 bool FdSensorDialog::build(ProgramLine& line)
 {
     const Settings& s = settings();
-    const double ss = s.SpeedUnit.scale;
+    const UnitInfo& ss = s.SpeedUnit;
     const ValueOrVariable v = m_speed->value();
     if (!v.byVariable && v.shown <= 0) {
         m_outer->setCurrentIndex(0);
         return refuse(QStringLiteral("Speed has to be greater than zero."));
     }
-    if (!v.byVariable && v.shown / ss > 100) {
+    if (!v.byVariable && s.baseSpeed(v.shown) > 100) {
         m_outer->setCurrentIndex(0);
-        return refuse(QStringLiteral("Speed cannot be greater than ") + QString::number(GetInteger(100 * ss), 'f', 0) +
+        return refuse(QStringLiteral("Speed cannot be greater than ") + QString::number(GetInteger(s.shownSpeed(100)), 'f', 0) +
                       QLatin1Char(' ') + s.SpeedUnit.name);
     }
     if (!m_tabs->complete()) {
@@ -362,7 +363,7 @@ bool FdSensorDialog::build(ProgramLine& line)
     line.Setting = QStringLiteral("1");
     line.condition = c.code;
     line.Output = conditionOutput(ConditionSide::Inputs, c);
-    line.Speed = v.byVariable ? writeField(v, ss) : LineValue(roundTo(v.shown / ss, 2));
+    line.Speed = v.byVariable ? writeField(v, ss) : LineValue(roundTo(s.baseSpeed(v.shown), 2));
     return true;
 }
 

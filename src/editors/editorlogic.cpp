@@ -6,7 +6,7 @@
 
 namespace kelvanta {
 
-ValueOrVariable readField(const LineValue& field, double scale)
+ValueOrVariable readField(const LineValue& field, const UnitInfo& unit)
 {
     ValueOrVariable v;
     if (field.isReference()) {
@@ -16,15 +16,15 @@ ValueOrVariable readField(const LineValue& field, double scale)
     }
     bool ok = false;
     const double d = field.toDouble(&ok);
-    v.shown = ok ? d * scale : 0;
+    v.shown = ok ? Settings::toShown(d, unit) : 0;
     return v;
 }
 
-LineValue writeField(const ValueOrVariable& v, double scale)
+LineValue writeField(const ValueOrVariable& v, const UnitInfo& unit)
 {
     if (v.byVariable)
         return LineValue(QLatin1Char('\\') + v.key);
-    return LineValue(v.shown / scale);
+    return LineValue(Settings::toBase(v.shown, unit));
 }
 
 double roundTo(double value, int decimals)
@@ -222,7 +222,7 @@ double brakeForce(double percent, double pulleyDiameter, int boreIndex)
     return percent / 100.0 * pulleyDiameter / 2.0 * k;
 }
 
-std::optional<EditorProblem> checkMove(const MoveQuantities& q, double speedScale, const QString& speedUnitName)
+std::optional<EditorProblem> checkMove(const MoveQuantities& q, const Settings& s)
 {
     const QString what = q.rotary ? QStringLiteral("Angle") : QStringLiteral("Distance");
     if (q.secondOutput && q.after2 < q.after1)
@@ -237,10 +237,10 @@ std::optional<EditorProblem> checkMove(const MoveQuantities& q, double speedScal
                              true, 0};
     if (!q.speed.byVariable && q.speed.shown <= 0)
         return EditorProblem{QStringLiteral("Speed has to be greater than zero."), true, 0};
-    if (!q.speed.byVariable && q.speed.shown / speedScale > 100)
+    if (!q.speed.byVariable && s.baseSpeed(q.speed.shown) > 100)
         return EditorProblem{QStringLiteral("Speed cannot be greater than ") +
-                                 QString::number(GetInteger(100 * speedScale), 'f', 0) + QLatin1Char(' ') +
-                                 speedUnitName,
+                                 QString::number(GetInteger(s.shownSpeed(100)), 'f', 0) + QLatin1Char(' ') +
+                                 s.SpeedUnit.name,
                              true, 0};
     if (!q.accel.byVariable && q.accel.shown <= 0)
         return EditorProblem{QStringLiteral("Acceleration time has to be greater than zero."), true, 0};
@@ -249,9 +249,24 @@ std::optional<EditorProblem> checkMove(const MoveQuantities& q, double speedScal
     return std::nullopt;
 }
 
-double homingLimitShown(double speedScale) { return 12 * speedScale + 0.1; }
+// The linear limit keeps a tenth of the shown unit (and of an inch per second) for rounding.
+double homingLimitShown(const Settings& s)
+{
+    const double limit = s.shownSpeed(s.homingSpeedLimit());
+    return s.edition == Edition::Rotary ? limit : limit + 0.1;
+}
 
-bool homingSpeedTooHigh(double shown, double speedScale) { return shown / speedScale > 12.1; }
+bool homingSpeedTooHigh(double shown, const Settings& s)
+{
+    const double over = s.edition == Edition::Rotary ? s.homingSpeedLimit() * (1 + 1e-6) : 12.1;
+    return s.baseSpeed(shown) > over;
+}
+
+QString homingLimitMessage(const Settings& s)
+{
+    return QStringLiteral("Speed cannot be greater than ") +
+           QString::number(GetInteger(s.shownSpeed(s.homingSpeedLimit())), 'f', 0) + QLatin1Char(' ') + s.SpeedUnit.name;
+}
 
 // ---------------------------------------------------------------- replies
 

@@ -5,6 +5,7 @@
 // replies the variables and teach windows read.
 
 #include "program/programline.h"
+#include "setup/settings.h"
 
 #include <QString>
 #include <array>
@@ -20,10 +21,10 @@ struct ValueOrVariable {
 };
 
 // Reads a line field: a reference gives its key (last five characters), a number its value
-// multiplied by `scale`. A text that is not a number reads as 0.
-ValueOrVariable readField(const LineValue& field, double scale);
-// Writes a field back: "\" + key by variable, or shown / scale.
-LineValue writeField(const ValueOrVariable& v, double scale);
+// shown in `unit`. A text that is not a number reads as 0.
+ValueOrVariable readField(const LineValue& field, const UnitInfo& unit);
+// Writes a field back: "\" + key by variable, or the shown value in base units.
+LineValue writeField(const ValueOrVariable& v, const UnitInfo& unit);
 
 // Rounds to `decimals` places, a half going to the even digit.
 double roundTo(double value, int decimals);
@@ -90,7 +91,7 @@ struct EditorProblem {
 };
 
 // Checks of the move editor's quantities, in the order the editor runs them. Values are in
-// display units; speedScale is the speed unit's scale.
+// display units of `settings`.
 struct MoveQuantities {
     bool incremental = false;
     ValueOrVariable distance, speed, accel, decel;
@@ -98,12 +99,14 @@ struct MoveQuantities {
     double after1 = 0, after2 = 0;
     bool rotary = false;
 };
-std::optional<EditorProblem> checkMove(const MoveQuantities& q, double speedScale, const QString& speedUnitName);
+std::optional<EditorProblem> checkMove(const MoveQuantities& q, const Settings& settings);
 
 // Homing speed: the field's highest value in shown units, and the over-limit test in base
-// units (the speed divided by the speed scale, compared with 12.1 base units).
-double homingLimitShown(double speedScale);
-bool homingSpeedTooHigh(double shown, double speedScale);
+// units (linear: above 12.1 in/sec; rotary: above 720 deg/sec).
+double homingLimitShown(const Settings& settings);
+bool homingSpeedTooHigh(double shown, const Settings& settings);
+// "Speed cannot be greater than " and the homing limit in the shown unit.
+QString homingLimitMessage(const Settings& settings);
 
 // ---- controller replies
 

@@ -162,7 +162,7 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
         m_tabs->setTabVisible(2, false);
         m_tabs->tabBar()->hide();
     }
-    const double ds = s.DistanceUnit.scale, ss = s.SpeedUnit.scale, ts = s.TimeUnit.scale;
+    const UnitInfo &ds = s.DistanceUnit, &ss = s.SpeedUnit, &ts = s.TimeUnit;
     const QString& c = line.command;
     const bool isMove = c == QLatin1String("FP") || c == QLatin1String("FL");
     if (!isMove) {
@@ -170,9 +170,9 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
         m_forward->setChecked(true);
         // Without motion defaults (no setup loaded yet) a new move starts from values any
         // actuator accepts instead of zeros that OK would refuse.
-        m_rows[0]->setValue({(s.DefaultSpeed > 0 ? s.DefaultSpeed : FallbackSpeed) * ss, false, {}});
-        m_rows[1]->setValue({(s.DefaultAccelTime > 0 ? s.DefaultAccelTime : FallbackTime) * ts, false, {}});
-        m_rows[2]->setValue({(s.DefaultDecelTime > 0 ? s.DefaultDecelTime : FallbackTime) * ts, false, {}});
+        m_rows[0]->setValue({s.shownSpeed(s.DefaultSpeed > 0 ? s.DefaultSpeed : FallbackSpeed), false, {}});
+        m_rows[1]->setValue({s.shownTime(s.DefaultAccelTime > 0 ? s.DefaultAccelTime : FallbackTime), false, {}});
+        m_rows[2]->setValue({s.shownTime(s.DefaultDecelTime > 0 ? s.DefaultDecelTime : FallbackTime), false, {}});
     } else {
         (c == QLatin1String("FL") ? m_incremental : m_absolute)->setChecked(true);
         applyMoveType();
@@ -295,7 +295,7 @@ void FeedDialog::onTeach()
 bool FeedDialog::build(ProgramLine& line)
 {
     const Settings& s = settings();
-    const double ds = s.DistanceUnit.scale, ss = s.SpeedUnit.scale, ts = s.TimeUnit.scale;
+    const UnitInfo &ds = s.DistanceUnit, &ss = s.SpeedUnit, &ts = s.TimeUnit;
     MoveQuantities q;
     q.incremental = m_incremental->isChecked();
     q.speed = m_rows[0]->value();
@@ -306,7 +306,7 @@ bool FeedDialog::build(ProgramLine& line)
     q.after1 = m_rows[4]->field()->currentValue();
     q.after2 = m_rows[5]->field()->currentValue();
     q.rotary = s.edition == Edition::Rotary;
-    if (const std::optional<EditorProblem> p = checkMove(q, ss, s.SpeedUnit.name)) {
+    if (const std::optional<EditorProblem> p = checkMove(q, s)) {
         if (p->tab >= 0)
             m_tabs->setCurrentIndex(p->tab);
         return refuse(p->text, p->exclamation);
@@ -317,7 +317,7 @@ bool FeedDialog::build(ProgramLine& line)
     if (q.distance.byVariable) {
         line.Data = writeField(q.distance, ds);
     } else {
-        double x = q.distance.shown / ds;
+        double x = s.baseDistance(q.distance.shown);
         if (m_direction->isEnabled())
             x = m_backward->isChecked() ? -std::abs(x) : std::abs(x);
         line.Data = x;

@@ -73,7 +73,6 @@ HomeDialog::HomeDialog(const ProgramLine& current, QWidget* parent)
 {
     const Settings& s = settings();
     const bool rotary = s.edition == Edition::Rotary;
-    const double ss = s.SpeedUnit.scale;
     auto* dir = new QGroupBox(QStringLiteral("Direction"), this);
     auto* dl = new QVBoxLayout(dir);
     m_backward = new QRadioButton(rotary ? QStringLiteral("Counter Clockwise (CCW)")
@@ -86,17 +85,17 @@ HomeDialog::HomeDialog(const ProgramLine& current, QWidget* parent)
     body()->addWidget(dir);
     m_speed = fieldRow(body(), this, QStringLiteral("Speed"), s.SpeedUnit.name);
     m_speed->setObjectName(QStringLiteral("txtSpeed"));
-    m_speed->setBounds(0, rotary ? 9000 : homingLimitShown(ss), 3);
+    m_speed->setBounds(0, rotary ? 9000 : homingLimitShown(s), 3);
     if (!rotary) {
         m_speed->setFixedTip(QStringLiteral("Cannot exceed 12 in/s (305 mm/s)"));
         body()->addWidget(redNote(QStringLiteral("Note: Max speed for homing is 12 in/s (305 mm/s)"), this));
     }
     if (is(current, "HM")) {
         (current.Setting == QLatin1String("1") ? m_forward : m_backward)->setChecked(true);
-        m_speed->setValue(current.Speed.toDouble() * ss);
+        m_speed->setValue(s.shownSpeed(current.Speed.toDouble()));
     } else {
         m_backward->setChecked(true);
-        m_speed->setValue(12 * ss);
+        m_speed->setValue(s.shownSpeed(12));
     }
     connect(m_speed, &QDoubleSpinBox::textChanged, this, &HomeDialog::colour);
     colour();
@@ -106,24 +105,21 @@ void HomeDialog::colour()
 {
     const double v = m_speed->currentValue();
     const Settings& s = settings();
-    const bool rotary = s.edition == Edition::Rotary;
-    markRed(m_speed, v <= 0 || (!rotary && homingSpeedTooHigh(v, s.SpeedUnit.scale)));
+    markRed(m_speed, v <= 0 || homingSpeedTooHigh(v, s));
 }
 
 bool HomeDialog::build(ProgramLine& line)
 {
     const Settings& s = settings();
-    const double ss = s.SpeedUnit.scale;
     const double v = m_speed->currentValue();
     if (v <= 0)
         return refuse(QStringLiteral("Speed has to be greater than zero."));
-    if (s.edition != Edition::Rotary && homingSpeedTooHigh(v, ss))
-        return refuse(QStringLiteral("Speed cannot be greater than ") + QString::number(GetInteger(12 * ss), 'f', 0) +
-                      QLatin1Char(' ') + s.SpeedUnit.name);
+    if (homingSpeedTooHigh(v, s))
+        return refuse(homingLimitMessage(s));
     line = ProgramLine{};
     line.command = QStringLiteral("HM");
     line.Setting = m_forward->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    line.Speed = v / ss;
+    line.Speed = s.baseSpeed(v);
     return true;
 }
 
@@ -242,7 +238,7 @@ WaitTimDialog::WaitTimDialog(const ProgramLine& current, QWidget* parent)
     else if (current.Data.isReference())
         showVariable(current.Data.text().right(5));
     else
-        m_value->setValue(current.Data.toDouble() * t.scale);
+        m_value->setValue(Settings::toShown(current.Data.toDouble(), t));
     m_loading = false;
 }
 
@@ -253,7 +249,7 @@ bool WaitTimDialog::build(ProgramLine& line)
     if (m_byVariable->isChecked())
         line.Data = LineValue(QLatin1Char('\\') + m_key);
     else
-        line.Data = GetInteger(m_value->currentValue() / settings().TimeUnit.scale);
+        line.Data = GetInteger(settings().baseTime(m_value->currentValue()));
     return true;
 }
 
@@ -294,7 +290,7 @@ DefPosDialog::DefPosDialog(const ProgramLine& current, QWidget* parent)
     m_position = fieldRow(body(), this, QStringLiteral("Current position"), d.name);
     m_position->setObjectName(QStringLiteral("txtPosition"));
     m_position->setBounds(-9000000, 900000, 2);
-    m_position->setValue(is(current, "DP") ? current.Data.toDouble() * d.scale : 0);
+    m_position->setValue(is(current, "DP") ? Settings::toShown(current.Data.toDouble(), d) : 0);
     m_position->setFocus();
 }
 
@@ -302,7 +298,7 @@ bool DefPosDialog::build(ProgramLine& line)
 {
     line = ProgramLine{};
     line.command = QStringLiteral("DP");
-    line.Data = roundTo(m_position->currentValue() / settings().DistanceUnit.scale, 2);
+    line.Data = roundTo(settings().baseDistance(m_position->currentValue()), 2);
     return true;
 }
 
@@ -403,7 +399,7 @@ PosRptDialog::PosRptDialog(const ProgramLine& current, QWidget* parent)
     m_band = fieldRow(body(), this, QStringLiteral("In-Position Band"), d.name);
     m_band->setObjectName(QStringLiteral("txtBand"));
     m_band->setBounds(0, 9, 2);
-    double band = is(current, "PR") ? roundTo(current.Data.toDouble() * d.scale, 2) : 0;
+    double band = is(current, "PR") ? roundTo(Settings::toShown(current.Data.toDouble(), d), 2) : 0;
     m_band->setValue(band == 0 ? 0.01 : band);
 }
 
@@ -411,7 +407,7 @@ bool PosRptDialog::build(ProgramLine& line)
 {
     line = ProgramLine{};
     line.command = QStringLiteral("PR");
-    line.Data = roundTo(m_band->currentValue() / settings().DistanceUnit.scale, 3);
+    line.Data = roundTo(settings().baseDistance(m_band->currentValue()), 3);
     return true;
 }
 

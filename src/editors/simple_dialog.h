@@ -18,6 +18,7 @@ public:
     HomeDialog(const ProgramLine& current, QWidget* parent = nullptr);
     NumberField* speedField() const { return m_speed; }
     QRadioButton* forwardOption() const { return m_forward; }
+    QRadioButton* backwardOption() const { return m_backward; }
 
 protected:
     bool build(ProgramLine& line) override;

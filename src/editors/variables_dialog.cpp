@@ -134,7 +134,7 @@ SetVarDialog::SetVarDialog(const ProgramLine& current, QWidget* parent)
             m_value->setValue(roundTo(current.Data.toDouble(), 2));
         } else {
             m_distance->setChecked(true);
-            m_value->setValue(roundTo(current.Data.toDouble() * s.DistanceUnit.scale * s.DistancePerCount, 2));
+            m_value->setValue(roundTo(s.countsToShownDistance(current.Data.toDouble()), 2));
         }
     } else if (current.command == QLatin1String("SV")) {
         selectVariable(index);
@@ -210,7 +210,7 @@ bool SetVarDialog::build(ProgramLine& line)
     if (sourceIndex == 0) {
         line.command = QStringLiteral("SC");
         if (m_distance->isChecked()) {
-            line.Data = double(float(m_value->currentValue() / s.DistanceUnit.scale / s.DistancePerCount));
+            line.Data = double(float(s.shownDistanceToCounts(m_value->currentValue())));
             line.VariableUsed = QStringLiteral("\\9") + key.right(4);
             line.Setting = QStringLiteral("1");
         } else {
@@ -479,15 +479,15 @@ void ChngeVarDialog::onReset()
 void ChngeVarDialog::convertToLength()
 {
     const Settings& s = settings();
-    m_length->setValue(roundTo(m_counts->currentValue() * s.DistanceUnit.scale * s.DistancePerCount, 2));
+    m_length->setValue(roundTo(s.countsToShownDistance(m_counts->currentValue()), 2));
 }
 
 void ChngeVarDialog::convertToCounts()
 {
     const Settings& s = settings();
-    if (s.DistancePerCount == 0)
+    if (!s.countsKnown())
         return;
-    m_counts->setValue(roundHalfEven(m_length->currentValue() / s.DistanceUnit.scale / s.DistancePerCount));
+    m_counts->setValue(roundHalfEven(s.shownDistanceToCounts(m_length->currentValue())));
 }
 
 }  // namespace kelvanta

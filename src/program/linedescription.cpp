@@ -68,17 +68,17 @@ Words words(const Settings& s)
 
 QString dist(double x, const Settings& s)
 {
-    return formatUnitValue(x * double(s.DistanceUnit.scale), s.DistanceUnit.format);
+    return formatUnitValue(s.shownDistance(x), s.DistanceUnit.format);
 }
 
 QString speed(double x, const Settings& s)
 {
-    return formatUnitValue(x * double(s.SpeedUnit.scale), s.SpeedUnit.format) + QLatin1Char(' ') + s.SpeedUnit.name;
+    return formatUnitValue(s.shownSpeed(x), s.SpeedUnit.format) + QLatin1Char(' ') + s.SpeedUnit.name;
 }
 
 QString time(double x, const Settings& s)
 {
-    return formatUnitValue(x * double(s.TimeUnit.scale), s.TimeUnit.format) + QLatin1Char(' ') + s.TimeUnit.name;
+    return formatUnitValue(s.shownTime(x), s.TimeUnit.format) + QLatin1Char(' ') + s.TimeUnit.name;
 }
 
 enum class Phrase { Wait, Pause, Branch, Feed, SetOutput, FirstOutput, SecondOutput };
@@ -268,7 +268,7 @@ QString sentence(const ProgramLine& l, const Settings& s)
                QLatin1Char(' ') + (equals(l.Data, 1) ? w.Forward : w.Backward) + byteNote(l.condition);
     if (is(c, "PR"))
         return QStringLiteral("Position Repeatability ") +
-               formatUnitValue(l.Data.toDouble() * double(s.DistanceUnit.scale), QStringLiteral("0.00")) +
+               formatUnitValue(s.shownDistance(l.Data.toDouble()), QStringLiteral("0.00")) +
                QLatin1Char(' ') + s.DistanceUnit.name;
     if (is(c, "MG"))
         return QStringLiteral("Message (") + l.Data.toText().left(15) + QStringLiteral("...)") +

@@ -15,7 +15,7 @@ QString blanks(int n) { return QString(qMax(0, n), QLatin1Char(' ')); }
 
 int digits(int n) { return QString::number(n).size(); }
 
-QString shown(double base, const UnitInfo& unit) { return numberText(double(float(base * unit.scale))); }
+QString shown(double base, const UnitInfo& unit) { return numberText(double(float(Settings::toShown(base, unit)))); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ ListingHeader listingHeader(const QString& caption, const QString& appTitle, con
     d << QLocale(QLocale::English).toString(now, QStringLiteral("d MMMM yyyy, hh:mm:ss"));
     d << QString();
     d << QStringLiteral("Stroke length: ") +
-             formatUnitValue(s.StrokeLength * s.DistanceUnit.scale, s.DistanceUnit.format) + QLatin1Char(' ') + dist;
+             formatUnitValue(s.shownDistance(s.StrokeLength), s.DistanceUnit.format) + QLatin1Char(' ') + dist;
     d << QStringLiteral("Bore size: ") + s.boreCaption();
     d << QStringLiteral("Holding torque: ") + QString::number(GetInteger(s.HoldingTorque / 1.08)) +
              QStringLiteral(" %");
@@ -101,10 +101,10 @@ ListingHeader listingHeader(const QString& caption, const QString& appTitle, con
     d << QStringLiteral("SOFTWARE LIMITS");
     d << QStringLiteral("Forward limit: ") + shown(s.ForwardLimit, s.DistanceUnit) + QLatin1Char(' ') + dist;
     d << QStringLiteral("Reverse limit: ") + shown(s.ReverseLimit, s.DistanceUnit) + QLatin1Char(' ') + dist;
-    d << QStringLiteral("Max. speed: ") + formatUnitValue(s.MaxSpeed * s.SpeedUnit.scale, s.SpeedUnit.format) +
+    d << QStringLiteral("Max. speed: ") + formatUnitValue(s.shownSpeed(s.MaxSpeed), s.SpeedUnit.format) +
              QLatin1Char(' ') + speed;
     d << QStringLiteral("Speed error: ") +
-             formatUnitValue(s.SpeedErrorLimit * s.SpeedUnit.scale, s.SpeedUnit.format) + QLatin1Char(' ') + speed;
+             formatUnitValue(s.shownSpeed(s.SpeedErrorLimit), s.SpeedUnit.format) + QLatin1Char(' ') + speed;
     d << QString();
     d << QStringLiteral("GAINS");
     d << QStringLiteral("Proportional gain KP: ") + numberText(s.GainKP);

@@ -77,11 +77,10 @@ ActuatorSpecsDialog::ActuatorSpecsDialog(const Settings& s, QWidget* parent) : Q
     } else {
         m_caption = s.boreCaption() + QStringLiteral(" Bore Size Linear Actuator");
         const QString unit = s.DistanceUnit.name;
-        const double scale = s.DistanceUnit.scale;
         rows = {{QStringLiteral("Pulley Diameter"), QLatin1Char(' ') +
-                                                        formatUnitValue(s.PulleyDiameter * scale, QStringLiteral("0.0##")) +
+                                                        formatUnitValue(s.shownDistance(s.PulleyDiameter), QStringLiteral("0.0##")) +
                                                         QLatin1Char(' ') + unit},
-                {QStringLiteral("Belt Width"), QLatin1Char(' ') + formatUnitValue(s.BeltWidth * scale, QStringLiteral("0.0##")) +
+                {QStringLiteral("Belt Width"), QLatin1Char(' ') + formatUnitValue(s.shownDistance(s.BeltWidth), QStringLiteral("0.0##")) +
                                                    QLatin1Char(' ') + unit},
                 {QStringLiteral("Encoder Lines"), QStringLiteral(" 1024 lines")}};
     }

@@ -13,7 +13,8 @@ namespace kelvanta {
 MotionSpan motionSpan(const Settings& s)
 {
     MotionSpan span;
-    if (s.DistancePerCount <= 0)
+    // No distance per count yet: nothing can be checked.
+    if (const double perBaseUnit = s.distanceToCounts(1); !std::isfinite(perBaseUnit) || perBaseUnit <= 0)
         return span;
     if (s.StrokeLength > 0) {
         span.known = true;

@@ -1,6 +1,10 @@
 #include "setup/settings.h"
 
+#include "link/encodings.h"
 #include "link/prompter.h"
+
+#include <cmath>
+#include <limits>
 
 namespace kelvanta {
 
@@ -58,6 +62,42 @@ double Settings::countsToBaseDistance(double counts) const
 }
 
 double Settings::countsToBaseSpeed(double counts) const { return counts * DistancePerCount; }
+
+std::optional<qint32> Settings::shownDistanceToWholeCounts(double shown) const
+{
+    if (!std::isfinite(shown) || !countsKnown() || DistanceUnit.scale == 0)
+        return std::nullopt;
+    const double counts = roundHalfEven(shownDistanceToCounts(shown));
+    if (!std::isfinite(counts) || counts < std::numeric_limits<qint32>::min()
+        || counts > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(counts);
+}
+
+double Settings::bandMinimum() const { return edition == Edition::Rotary ? 1.0 : 0.01; }
+
+double Settings::bandLowerBound() const
+{
+    if (edition == Edition::Rotary)
+        return bandMinimum();
+    return StrokeLength > 100 ? 1.724e-4 * StrokeLength - 0.007241 - 0.001 : 0.0099;
+}
+
+double Settings::bandMaximum() const
+{
+    return edition == Edition::Rotary ? (countsKnown() ? 5.0 / DistancePerCount : 0.0) : 5.0;
+}
+
+double Settings::bandReplacement() const
+{
+    return edition == Edition::Rotary ? (countsKnown() ? 0.1 / DistancePerCount : 0.0) : 0.1;
+}
+
+double Settings::homingSpeedLimit() const { return edition == Edition::Rotary ? 720.0 : 12.0; }
+
+bool Settings::aboveSetupSpeedLimit(double baseSpeed) const { return GetInteger(baseSpeed * DistancePerCount) > 100; }
+
+double Settings::setupSpeedLimit() const { return 100 / DistancePerCount; }
 
 QString Settings::boreCaption() const
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelvanta {
 
@@ -67,9 +68,28 @@ struct Settings {
     void chooseSpeedUnit(int index);
     void chooseTimeUnit(int index);
 
-    // Shown <-> base.
+    // The one conversion between controller counts, base units and shown values. Nothing
+    // else multiplies or divides by DistancePerCount or a unit's scale.
+    //
+    // Linear edition: distances are kept in inches, speeds in inches per second, times in
+    // milliseconds; counts = inches / DistancePerCount.
+    // Rotary edition: angles are kept in encoder counts (the angle units' scales already hold
+    // the degrees per count), so an angle passes to the controller unchanged; speeds are kept
+    // in degrees per second and divide by the degrees per count like linear speeds.
+
+    // Shown <-> base in a given unit record.
     static double toBase(double shown, const UnitInfo& unit) { return shown / unit.scale; }
     static double toShown(double base, const UnitInfo& unit) { return base * unit.scale; }
+    // Shown <-> base in the current unit records.
+    double shownDistance(double base) const { return toShown(base, DistanceUnit); }
+    double shownSpeed(double base) const { return toShown(base, SpeedUnit); }
+    double shownTime(double base) const { return toShown(base, TimeUnit); }
+    double baseDistance(double shown) const { return toBase(shown, DistanceUnit); }
+    double baseSpeed(double shown) const { return toBase(shown, SpeedUnit); }
+    double baseTime(double shown) const { return toBase(shown, TimeUnit); }
+
+    // False until Bore_Select has set the counts per unit: no count conversion is possible.
+    bool countsKnown() const { return DistancePerCount > 0; }
 
     // Base distance or position to encoder counts (not yet rounded; round with GetInteger).
     double distanceToCounts(double base) const;
@@ -77,8 +97,27 @@ struct Settings {
     double countsToBaseDistance(double counts) const;
     double countsToBaseSpeed(double counts) const;
     // Counts as shown in the current distance or speed unit.
-    double countsToShownDistance(double counts) const { return toShown(countsToBaseDistance(counts), DistanceUnit); }
-    double countsToShownSpeed(double counts) const { return toShown(countsToBaseSpeed(counts), SpeedUnit); }
+    double countsToShownDistance(double counts) const { return shownDistance(countsToBaseDistance(counts)); }
+    double countsToShownSpeed(double counts) const { return shownSpeed(countsToBaseSpeed(counts)); }
+    // A shown value as counts (not yet rounded).
+    double shownDistanceToCounts(double shown) const { return distanceToCounts(baseDistance(shown)); }
+    double shownSpeedToCounts(double shown) const { return speedToCounts(baseSpeed(shown)); }
+    // A shown distance or position in whole counts (ties to even); nothing when it is not a
+    // number, the counts are not known, or it lies outside the controller's 32-bit range.
+    std::optional<qint32> shownDistanceToWholeCounts(double shown) const;
+
+    // Limits of the in-position band, in base units. Linear edition: at least 0.01 in (or the
+    // stroke-dependent bound of a stroke over 100 in), at most 5 in. Rotary edition: at least
+    // one count, at most 5 degrees; a larger band becomes 0.1 degree.
+    double bandMinimum() const;       // the least band the rule takes
+    double bandLowerBound() const;    // the bound the band is raised to when the stroke changes
+    double bandMaximum() const;
+    double bandReplacement() const;   // rotary edition: what a band above the maximum becomes
+    // The highest homing speed, in base speed units: 12 in/sec, rotary 720 deg/sec.
+    double homingSpeedLimit() const;
+    // The Setup window's speed rule: the speeds it refuses (base units), and the highest.
+    bool aboveSetupSpeedLimit(double baseSpeed) const;
+    double setupSpeedLimit() const;
 
     // The bore's caption: "1 in." or "1.5 in." (rotary: the piston diameter in mm).
     QString boreCaption() const;

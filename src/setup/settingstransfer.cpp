@@ -251,7 +251,7 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
     BoreSelectResult bore = BoreSelectResult::Applied;
     auto distance = [&s](double counts) { return s.countsToShownDistance(counts); };
     auto speed = [&s](double counts) { return s.countsToShownSpeed(counts); };
-    auto time = [&s](double ms) { return ms * s.TimeUnit.scale; };
+    auto time = [&s](double ms) { return s.shownTime(ms); };
     // Values the fields could not take as read, said once at the end.
     QStringList changed;
     auto unitOf = [&s](SetupField f) -> QString {

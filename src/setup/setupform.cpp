@@ -117,8 +117,8 @@ FieldRange SetupForm::range(SetupField f) const
 {
     FieldRange r = fieldRange(f);
     if (fieldUnit(f) == FieldUnit::Time) {
-        r.lowest *= m_s.TimeUnit.scale;
-        r.highest *= m_s.TimeUnit.scale;
+        r.lowest = m_s.shownTime(r.lowest);
+        r.highest = m_s.shownTime(r.highest);
     }
     return r;
 }
@@ -273,9 +273,9 @@ std::optional<double> SetupForm::showControllerValue(SetupField f, double shownV
         kept = std::round(kept);
     if (f == SetupField::Band) {
         // Raised to the stroke's lower bound, and never below the band the rule takes.
-        kept = std::max({kept, m_bandMinimum, 0.01 * m_s.DistanceUnit.scale});
-        if (kept / m_s.DistanceUnit.scale > 5)
-            kept = 0.1;
+        kept = std::max({kept, m_bandMinimum, m_s.shownDistance(m_s.bandMinimum())});
+        if (m_s.baseDistance(kept) > m_s.bandMaximum())
+            kept = m_s.edition == Edition::Linear ? 0.1 : m_s.shownDistance(m_s.bandReplacement());
     }
     ++m_depth;
     m_text[idx(f)] = f == SetupField::Password ? QString::number(qint64(kept)) : formatted(f, kept);
@@ -327,60 +327,61 @@ void SetupForm::markSaved()
 
 void SetupForm::applyRule(SetupField f, double n, bool exact)
 {
-    const double ds = m_s.DistanceUnit.scale;
-    const double ss = m_s.SpeedUnit.scale;
-    const double ts = m_s.TimeUnit.scale;
-    const double dpc = m_s.DistancePerCount;
     bool& red = m_red[idx(f)];
     switch (f) {
     case SetupField::Stroke: {
-        m_s.StrokeLength = n / ds;
-        double lowest = m_s.StrokeLength > 100 ? 1.724e-4 * m_s.StrokeLength - 0.007241 - 0.001 : 0.0099;
-        // The bound is in inches; the band field shows the distance unit.
-        m_bandMinimum = lowest * ds;
+        m_s.StrokeLength = m_s.baseDistance(n);
+        m_bandMinimum = m_s.shownDistance(m_s.bandLowerBound());
         if (number(text(SetupField::Band)) < m_bandMinimum)
             setText(SetupField::Band, QString::number(m_bandMinimum, 'g', 6));
         m_red[idx(SetupField::Band)] = false;
         break;
     }
     case SetupField::Speed: {
-        const double v = n / ss;
-        if (GetInteger(v * dpc) > 100) {
+        const double v = m_s.baseSpeed(n);
+        if (m_s.aboveSetupSpeedLimit(v)) {
             if (!red && !Loading) {
                 red = true;
                 m_prompter->message(QStringLiteral("Speed cannot be greater than ") +
-                                       QString::number(GetInteger(100 / dpc * ss)) + QLatin1Char(' ') + m_s.SpeedUnit.name,
+                                       QString::number(GetInteger(m_s.shownSpeed(m_s.setupSpeedLimit()))) + QLatin1Char(' ') +
+                                       m_s.SpeedUnit.name,
                                    Icon::Exclamation);
             }
-            m_s.DefaultSpeed = float(100 / dpc);
+            m_s.DefaultSpeed = float(m_s.setupSpeedLimit());
         } else {
             red = false;
             m_s.DefaultSpeed = float(v);
         }
         break;
     }
-    case SetupField::Accel: m_s.DefaultAccelTime = float(n / ts); break;
-    case SetupField::Decel: m_s.DefaultDecelTime = float(round3(n / ts)); break;
+    case SetupField::Accel: m_s.DefaultAccelTime = float(m_s.baseTime(n)); break;
+    case SetupField::Decel: m_s.DefaultDecelTime = float(round3(m_s.baseTime(n))); break;
     case SetupField::Band: {
-        const double a = n / ds;
-        if (a < 0.00999999) {
+        const double a = m_s.baseDistance(n);
+        if (a < m_s.bandMinimum() * 0.999999) {
             const bool wasRed = red;
             red = true;
             if (!Loading && !wasRed)
                 m_prompter->status(QStringLiteral("The minimum value for Position Repeatability is ") +
-                                      formatUnitValue(0.01 * ds, QStringLiteral("0.000")) + QLatin1Char(' ') +
-                                      m_s.DistanceUnit.name,
+                                      formatUnitValue(m_s.shownDistance(m_s.bandMinimum()), QStringLiteral("0.000")) +
+                                      QLatin1Char(' ') + m_s.DistanceUnit.name,
                                   StatusKind::Exclamation);
         } else {
             red = false;
-            if (a > 5)
-                setText(SetupField::Band, QStringLiteral("0.1"));
-            else
+            if (a <= m_s.bandMaximum()) {
                 m_s.InPositionBand = float(a);
+            } else if (m_s.edition == Edition::Linear) {
+                setText(SetupField::Band, QStringLiteral("0.1"));
+            } else {
+                // Shown in the current unit and kept exactly: evaluating the rounded text again
+                // could fall outside the limits in a coarse unit.
+                m_s.InPositionBand = float(m_s.bandReplacement());
+                m_text[idx(SetupField::Band)] = formatted(SetupField::Band, m_s.shownDistance(m_s.bandReplacement()));
+            }
         }
         break;
     }
-    case SetupField::InPosTimeout: m_s.InPositionTimeout = float(n / ts); break;
+    case SetupField::InPosTimeout: m_s.InPositionTimeout = float(m_s.baseTime(n)); break;
     case SetupField::Torque: {
         const double t = roundHalfEven(n);
         if (t >= 0 && t <= 100) {
@@ -394,31 +395,32 @@ void SetupForm::applyRule(SetupField f, double n, bool exact)
     }
     // The limit and the maximum speed keep two decimals of the unit they are typed in (two
     // decimals of an inch would move a limit typed in millimetres).
-    case SetupField::Forward: m_s.ForwardLimit = float((exact ? n : round2(n)) / ds); break;
-    case SetupField::Reverse: m_s.ReverseLimit = float(n / ds); break;
+    case SetupField::Forward: m_s.ForwardLimit = float(m_s.baseDistance(exact ? n : round2(n))); break;
+    case SetupField::Reverse: m_s.ReverseLimit = float(m_s.baseDistance(n)); break;
     case SetupField::MaxSpeed: {
-        const double v = (exact ? n : round2(n)) / ss;
+        const double v = m_s.baseSpeed(exact ? n : round2(n));
         if (v < 0) {
             if (!red && !Loading) {
                 red = true;
                 m_prompter->message(QStringLiteral("Maximum Speed has to be positive!"), Icon::Exclamation);
             }
             m_s.MaxSpeed = 0;
-        } else if (GetInteger(dpc * v) > 100) {
+        } else if (m_s.aboveSetupSpeedLimit(v)) {
             if (!red && !Loading) {
                 red = true;
                 m_prompter->message(QStringLiteral("Maximum speed cannot be greater than ") +
-                                       QString::number(GetInteger(100 / dpc * ss)) + QLatin1Char(' ') + m_s.SpeedUnit.name,
+                                       QString::number(GetInteger(m_s.shownSpeed(m_s.setupSpeedLimit()))) + QLatin1Char(' ') +
+                                       m_s.SpeedUnit.name,
                                    Icon::Exclamation);
             }
-            m_s.MaxSpeed = float(round2(100 / dpc * ss) / ss);
+            m_s.MaxSpeed = float(m_s.baseSpeed(round2(m_s.shownSpeed(m_s.setupSpeedLimit()))));
         } else {
             red = false;
             m_s.MaxSpeed = float(v);
         }
         break;
     }
-    case SetupField::SpeedError: m_s.SpeedErrorLimit = float(n / ss); break;
+    case SetupField::SpeedError: m_s.SpeedErrorLimit = float(m_s.baseSpeed(n)); break;
     case SetupField::KP: m_s.GainKP = float(n); break;
     case SetupField::KV: m_s.GainKV = float(n); break;
     case SetupField::KT: m_s.GainKT = float(n); break;
@@ -427,7 +429,7 @@ void SetupForm::applyRule(SetupField f, double n, bool exact)
         if (n > 50)
             setText(SetupField::KI, QStringLiteral("2"));
         break;
-    case SetupField::Monitor: m_s.MonitorTime = float(round3(n / ts)); break;
+    case SetupField::Monitor: m_s.MonitorTime = float(round3(m_s.baseTime(n))); break;
     case SetupField::Password: m_s.Password = text(SetupField::Password).trimmed(); break;
     }
 }
@@ -575,10 +577,9 @@ void SetupForm::ShowSettings()
     for (const Row& r : rows) {
         m_bad[idx(r.field)] = false;
         m_text[idx(r.field)] = r.value == 0 ? QString::fromLatin1(r.zero)
-                                            : formatUnitValue(r.value * unitOf(r.field).scale, unitOf(r.field).format);
+                                            : formatUnitValue(Settings::toShown(r.value, unitOf(r.field)), unitOf(r.field).format);
     }
-    const double lowest = m_s.StrokeLength > 100 ? 1.724e-4 * m_s.StrokeLength - 0.007241 - 0.001 : 0.0099;
-    m_bandMinimum = lowest * m_s.DistanceUnit.scale;
+    m_bandMinimum = m_s.shownDistance(m_s.bandLowerBound());
     notify();
 }
 

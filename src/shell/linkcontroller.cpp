@@ -10,7 +10,11 @@ namespace kelvanta {
 LinkController::LinkController(Prompter& prompter, QObject* parent) : QObject(parent)
 {
     m_ports = std::make_unique<PortList>();
-    m_ports->setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(m_clock); });
+    m_ports->setSimulatedFactory([this] {
+        SimOptions options;
+        options.rotary = m_simulatedRotary;
+        return std::make_unique<SimulatedPort>(m_clock, options);
+    });
     m_ports->addSystemPorts();
     m_ports->addSimulated();
     m_thread = std::make_unique<ControllerThread>(*m_ports, prompter);

@@ -58,11 +58,15 @@ public:
     void submitFirst(Operation op, std::function<void()> done = {}) override;
     bool submitIfIdle(Operation op, std::function<void()> done = {}) override;
 
+    // The built-in simulated controller drives a rotary shaft (the rotary edition's). Set
+    // before a port is chosen.
+    void setSimulatedRotary(bool rotary) { m_simulatedRotary = rotary; }
 
 private:
     void polled(const StatusPollResult& r);
 
     SystemClock m_clock;
+    bool m_simulatedRotary = false;
     std::unique_ptr<PortList> m_ports;
     std::unique_ptr<ControllerThread> m_thread;
     bool m_connected = false;

@@ -105,6 +105,7 @@ int main(int argc, char** argv)
 
     kelvanta::MainWindow window(options);
     auto controller = std::make_shared<kelvanta::LinkController>(window.prompter());
+    controller->setSimulatedRotary(options.edition == kelvanta::Edition::Rotary);
     window.setController(controller);
     // A port named on the command line is chosen at once; otherwise the first showing of
     // the window scans for the controller. The tour always drives the simulated controller.

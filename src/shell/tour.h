@@ -35,6 +35,10 @@ private:
         int settleMs = 300;
         QList<Modal> modals;           // the windows it opens, in order
     };
+    // The rotary edition's walk: Setup in degrees and radians, a program with a move of 90
+    // degrees, Display moving the shaft there, and a recording of that move.
+    void addRotarySteps(const std::function<bool()>& idle);
+    void run();
     void expect(QString name, std::function<void(QWidget*)> act);
     void add(QString name, std::function<void()> action, std::function<bool()> ready = {}, int settleMs = 300);
     void next();

@@ -90,7 +90,8 @@ Reply CommandDispatcher::query(const QString& c, bool* handled)
         return ack();
     }
     if (c == u"dO") return answer(field("OR", QString::number(r.orientation)));
-    if (c == u"db") return answer(field("BR", QString::number(r.bore)));
+    if (c == u"db")
+        return answer(field("BR", QString::number(m_device.state.mechanics.rotary ? RotaryBoreReply : r.bore, 16).toUpper()));
     if (c == u"dD") return answer(field("VL", QString::number(r.valves)));
     if (c == u"ds") return answer(field("SP", hex8(r.speed)));
     if (c == u"t") return answer(timesReply());
@@ -338,7 +339,8 @@ Reply CommandDispatcher::setting(const QString& c, bool* handled)
             return unknown();
         *w.target = value;
         r.orientation = wideOrientation != 0 ? 1 : 0;
-        r.bore = wideBore == 1 ? 1 : 0;
+        if (!m_device.state.mechanics.rotary)  // a rotary controller knows its own piston
+            r.bore = wideBore == 1 ? 1 : 0;
         r.valves = wideValves != 0 ? 1 : 0;
         r.flags = wideFlags & 9;
         if (w.target == &r.holdingTorque) {

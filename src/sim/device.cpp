@@ -7,8 +7,12 @@
 namespace kelvanta::sim {
 
 namespace {
-// Homing never runs faster than 12 in/s.
-double homingSpeed(const Registers& r) { return std::min<double>(r.speed, 12.0 / inchesPerCount(r.bore)); }
+// Homing never runs faster than 12 in/s (a shaft: 720 deg/s).
+double homingSpeed(const DeviceState& s)
+{
+    const Registers& r = s.reg;
+    return std::min<double>(r.speed, s.mechanics.rotary ? 720.0 / DegreesPerCount : 12.0 / inchesPerCount(r.bore));
+}
 }  // namespace
 
 Device::Device(const SimOptions& opts)
@@ -18,7 +22,14 @@ Device::Device(const SimOptions& opts)
     for (QChar c : options.identity)
         if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
             state.identity += c;
-    loadEeprom(options.eepromFile, m_eeprom);
+    if (options.rotary) {
+        state.mechanics.rotary = true;
+        state.mechanics.endStops = options.endStops;
+        state.mechanics.lowStop = std::min(options.lowStop, options.highStop);
+        state.mechanics.highStop = std::max(options.lowStop, options.highStop);
+    }
+    if (!loadEeprom(options.eepromFile, m_eeprom) && options.rotary)
+        m_eeprom.registers = rotaryDefaultRegisters(qBound(0, options.rotaryBore, 4));
     applyEeprom();
     if (state.reg.flags & 8 && !state.programs[0].isEmpty()) {
         state.ram = state.programs[0];
@@ -183,7 +194,7 @@ void Device::go()
     if (m_pending == Pending::Move)
         motion.moveTo(m_pendingTarget, {double(r.speed), double(r.accelTime), double(r.decelTime)});
     else if (m_pending == Pending::Home)
-        motion.home(m_pendingDirection, homingSpeed(r));
+        motion.home(m_pendingDirection, homingSpeed(state));
     m_pending = Pending::None;
     raiseFaults(false);
 }
@@ -210,7 +221,7 @@ void Device::startAutotune(bool forward, int load)
 {
     // Homes, then swings the carrier over the middle of the stroke while it measures.
     const qint32 s = state.reg.stroke;
-    const QString speed = QString::number(qRound(homingSpeed(state.reg)), 16).toUpper();
+    const QString speed = QString::number(qRound(homingSpeed(state)), 16).toUpper();
     const QString sequence = QStringLiteral("SP%1\rHM%2\rSP%1\rTA64\rTD64\rFP%3\rFP%4\rFP%5\rWT1F4\rFP%6\rEN\r")
                                  .arg(speed)
                                  .arg(forward ? 1 : 0)

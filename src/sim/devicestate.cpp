@@ -41,6 +41,21 @@ Registers defaultRegisters()
     return r;
 }
 
+Registers rotaryDefaultRegisters(int piston)
+{
+    auto counts = [](double degrees) { return static_cast<qint32>(std::lround(degrees / DegreesPerCount)); };
+    Registers r = defaultRegisters();
+    r.bore = piston;
+    r.stroke = CountsPerTurn;
+    r.speed = counts(90);
+    r.band = 2;
+    r.reverseLimit = 0;
+    r.forwardLimit = r.stroke;
+    r.maxSpeed = counts(1440);
+    r.speedErrorLimit = counts(360);
+    return r;
+}
+
 DeviceState::DeviceState()
     : reg(defaultRegisters()),
       faultCodes(FaultHistoryLength, u'0'),

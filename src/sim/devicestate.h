@@ -37,9 +37,23 @@ struct Registers {
 
 // Inches per encoder count of a bore (4096 counts per pulley revolution).
 double inchesPerCount(int bore);
+// Counts per shaft revolution of a rotary actuator, and degrees per count.
+inline constexpr int CountsPerTurn = 4096;
+inline constexpr double DegreesPerCount = 360.0 / CountsPerTurn;
 
 // Power-on defaults: a 1-in. bore actuator with a 10-in. stroke, 10 in/s, 100 ms ramps.
 Registers defaultRegisters();
+// A rotary actuator's: a stroke of one turn, 90 deg/s, 100 ms ramps, a band of 2 counts.
+Registers rotaryDefaultRegisters(int piston);
+
+// What is being driven: a linear carrier between the ends of its stroke, or a shaft that
+// turns freely or between end stops (counts of the physical place).
+struct Mechanics {
+    bool rotary = false;
+    bool endStops = false;
+    double lowStop = 0;
+    double highStop = 0;
+};
 
 struct Variable {
     QString name;
@@ -59,6 +73,7 @@ struct DeviceState {
     DeviceState();
 
     Registers reg;
+    Mechanics mechanics;
     QString identity;
     QString ram;  // the program in RAM, lines ended by carriage returns
     std::array<QString, ProgramLocations> programs;

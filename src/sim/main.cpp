@@ -44,6 +44,21 @@ bool parseSensor(const QString& text, sim::Sensor* sensor)
            && (parts.size() == 2 || parts[2] == u"below" || parts[2] == u"above");
 }
 
+// The piston of "--rotary BORE": its index 0 to 4 or its diameter in mm (20 25 32 40 50).
+int rotaryBoreNamed(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        return -1;
+    if (n >= 0 && n <= 4)
+        return n;
+    for (int i = 0; i < 5; ++i)
+        if (RotaryPistons[i] == n)
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -59,9 +74,10 @@ int main(int argc, char** argv)
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
         "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
-        "registers (the settings registers), traffic (the bytes received and sent so far),
-"
-        "commands (the command lines taken so far)."));
+        "registers (the settings registers), traffic (the bytes received and sent so far),\n"
+        "commands (the command lines taken so far).\n"
+        "--rotary [BORE]: a rotary actuator (BORE: piston 0-4 or 20, 25, 32, 40, 50 mm;\n"
+        "default 32 mm), a shaft of 4096 counts per turn without end stops unless --stops."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));
@@ -76,9 +92,23 @@ int main(int argc, char** argv)
     const QCommandLineOption garbage(QStringLiteral("garbage-every"), QStringLiteral("Fault: put garbage bytes before every Nth reply."), QStringLiteral("N"));
     const QCommandLineOption bannerIn(QStringLiteral("banner-every"), QStringLiteral("Fault: put the start-up banner in the middle of every Nth reply."), QStringLiteral("N"));
     const QCommandLineOption busy(QStringLiteral("busy"), QStringLiteral("Fault: answer \"Prg running\" to every listing."));
+    const QCommandLineOption rotary(QStringLiteral("rotary"), QStringLiteral("A rotary actuator; may be followed by its BORE."));
+    const QCommandLineOption stops(QStringLiteral("stops"), QStringLiteral("Rotary: end stops at LOW and HIGH counts."), QStringLiteral("LOW:HIGH"));
     const QCommandLineOption hangUp(QStringLiteral("hang-up-after"), QStringLiteral("Fault: hang up after N commands."), QStringLiteral("N"));
-    parser.addOptions({link, noPace, eeprom, firmware, banner, input, sensor, silent, drop, garbage, bannerIn, busy, hangUp});
-    parser.process(app);
+    parser.addOptions({link, noPace, eeprom, firmware, banner, input, sensor, silent, drop, garbage, bannerIn, busy, hangUp,
+                       rotary, stops});
+    // "--rotary" takes an optional value, which the parser cannot: it is taken out here.
+    QStringList args = QCoreApplication::arguments();
+    QString rotaryBore;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--rotary="))) {
+            rotaryBore = args[i].mid(9);
+            args[i] = QStringLiteral("--rotary");
+        } else if (args[i] == QLatin1String("--rotary") && i + 1 < args.size() && !args[i + 1].startsWith(u'-')) {
+            rotaryBore = args.takeAt(i + 1);
+        }
+    }
+    parser.process(args);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
 
@@ -100,6 +130,24 @@ int main(int argc, char** argv)
     if (!count(drop, &options.faults.dropEveryNth) || !count(garbage, &options.faults.garbageEveryNth)
         || !count(bannerIn, &options.faults.bannerEveryNth) || !count(hangUp, &options.faults.hangUpAfter))
         return fail(QStringLiteral("a fault count must be a whole number above 0"));
+
+    if (parser.isSet(rotary)) {
+        options.rotary = true;
+        if (!rotaryBore.isEmpty()) {
+            options.rotaryBore = rotaryBoreNamed(rotaryBore);
+            if (options.rotaryBore < 0)
+                return fail(QStringLiteral("--rotary wants a piston 0 to 4 or 20, 25, 32, 40 or 50 (mm), not %1").arg(rotaryBore));
+        }
+    }
+    if (parser.isSet(stops)) {
+        const QStringList parts = parser.value(stops).split(u':');
+        bool okLow = false, okHigh = false;
+        options.lowStop = parts.value(0).toInt(&okLow);
+        options.highStop = parts.value(1).toInt(&okHigh);
+        if (!options.rotary || parts.size() != 2 || !okLow || !okHigh || options.lowStop >= options.highStop)
+            return fail(QStringLiteral("--stops wants LOW:HIGH counts (LOW below HIGH) with --rotary"));
+        options.endStops = true;
+    }
 
     SimulatedController controller(options);
     for (const QString& value : parser.values(input)) {

@@ -24,6 +24,22 @@ MotionModel::MotionModel(DeviceState& state)
     m_cmd = 0;
 }
 
+double MotionModel::lowEnd() const
+{
+    const Mechanics& m = m_state.mechanics;
+    if (!m.rotary)
+        return 0;
+    return m.endStops ? m.lowStop : -1e12;
+}
+
+double MotionModel::highEnd() const
+{
+    const Mechanics& m = m_state.mechanics;
+    if (!m.rotary)
+        return std::max(0, m_state.reg.stroke);
+    return m.endStops ? m.highStop : 1e12;
+}
+
 bool MotionModel::moving() const { return m_mode != Mode::Idle || std::abs(m_vel) > 1.0; }
 
 qint32 saturated(qint64 value)
@@ -49,7 +65,7 @@ qint32 MotionModel::positionError() const { return commandedPosition() - actualP
 int MotionModel::brakeReading() const
 {
     // The reading rises 2.8 * 1024 / 5000 per milliampere; the larger bore reads a third less.
-    const double perMa = 2.8 * 1024.0 / 5000.0 / (m_state.reg.bore == 1 ? 1.5 : 1.0);
+    const double perMa = 2.8 * 1024.0 / 5000.0 / (!m_state.mechanics.rotary && m_state.reg.bore == 1 ? 1.5 : 1.0);
     return 61 + static_cast<int>(std::lround(m_brakeMa * perMa));
 }
 
@@ -138,7 +154,7 @@ bool MotionModel::jog(int direction, Profile profile)
         return false;
     begin(Mode::Jog, profile);
     m_dir = direction ? 1 : -1;
-    m_target = m_dir > 0 ? m_state.reg.stroke - m_offset : -m_offset;
+    m_target = (m_dir > 0 ? highEnd() : lowEnd()) - m_offset;
     return true;
 }
 
@@ -148,6 +164,7 @@ bool MotionModel::home(int direction, double speed)
         return false;
     begin(Mode::Home, {speed, 50, 50});
     m_dir = direction ? 1 : -1;
+    m_homeFrom = m_x;
     return true;
 }
 
@@ -157,7 +174,7 @@ bool MotionModel::feedToSensor(int direction, Profile profile, std::function<boo
         return false;
     begin(Mode::Feed, profile);
     m_dir = direction ? 1 : -1;
-    m_target = m_dir > 0 ? m_state.reg.stroke - m_offset : -m_offset;
+    m_target = (m_dir > 0 ? highEnd() : lowEnd()) - m_offset;
     m_sensor = std::move(sensor);
     m_returnToSignal = returnToSignal;
     return true;
@@ -167,7 +184,8 @@ bool MotionModel::thrust(int direction, double torque)
 {
     if (!canStart())
         return false;
-    begin(Mode::Thrust, {std::min<double>(m_state.reg.speed, 2.0 / inchesPerCount(m_state.reg.bore)), 100, 100});
+    const double slow = m_state.mechanics.rotary ? 90.0 / DegreesPerCount : 2.0 / inchesPerCount(m_state.reg.bore);
+    begin(Mode::Thrust, {std::min<double>(m_state.reg.speed, slow), 100, 100});
     m_dir = direction ? 1 : -1;
     m_thrustTorque = torque;
     return true;
@@ -209,7 +227,7 @@ void MotionModel::push(double counts)
 {
     if (!servoReleased())
         return;
-    m_x = std::clamp(m_x + counts, 0.0, static_cast<double>(std::max(0, m_state.reg.stroke)));
+    m_x = std::clamp(m_x + counts, lowEnd(), highEnd());
     m_cmd = m_x - m_offset;
 }
 
@@ -270,7 +288,7 @@ void MotionModel::updateCommand(double dt)
 
     if (m_mode == Mode::Thrust) {
         // The command stops at the end of the stroke; the valve keeps pushing.
-        const double end = m_dir > 0 ? m_state.reg.stroke - m_offset : -m_offset;
+        const double end = (m_dir > 0 ? highEnd() : lowEnd()) - m_offset;
         if ((m_dir > 0 && m_cmd > end) || (m_dir < 0 && m_cmd < end)) {
             m_cmd = end;
             m_cmdVel = 0;
@@ -295,7 +313,7 @@ void MotionModel::updateCommand(double dt)
 
 void MotionModel::updateCarrier(double dt)
 {
-    const double stroke = std::max(0, m_state.reg.stroke);
+    const double low = lowEnd(), high = highEnd();
     const bool servoOn = m_mode != Mode::Idle || m_holdingTorque > 0;
     double a;
     if (m_mode == Mode::Thrust) {
@@ -312,12 +330,12 @@ void MotionModel::updateCarrier(double dt)
     a = std::clamp(a, -MaxAcceleration, MaxAcceleration);
     m_vel += a * dt;
     m_x += m_vel * dt;
-    if (m_x < 0) {
-        m_x = 0;
+    if (m_x < low) {
+        m_x = low;
         m_vel = std::max(0.0, m_vel);
         a = 0;
-    } else if (m_x > stroke) {
-        m_x = stroke;
+    } else if (m_x > high) {
+        m_x = high;
         m_vel = std::min(0.0, m_vel);
         a = 0;
     }
@@ -338,24 +356,35 @@ void MotionModel::updateCarrier(double dt)
     m_inPosition = m_mode == Mode::Idle && std::abs(m_cmd - (m_x - m_offset)) <= band;
 }
 
+void MotionModel::homeAt(double place)
+{
+    m_offset = place;
+    m_cmd = 0;
+    m_cmdVel = 0;
+    m_mode = Mode::Idle;
+    m_homed = true;
+    m_targetPending = true;
+    m_sinceProfileEnd = 0;
+}
+
 void MotionModel::checkFaults(double dt)
 {
     const qint64 ms = static_cast<qint64>(dt * 1000);
     const Registers& r = m_state.reg;
     const double error = m_cmd - (m_x - m_offset);
 
+    if (m_mode == Mode::Home && freeShaft()) {
+        // The index mark, once a revolution: the first one passed becomes 0.
+        const double from = std::floor(m_homeFrom / CountsPerTurn), now = std::floor(m_x / CountsPerTurn);
+        if (now != from)
+            homeAt((m_dir > 0 ? now : from) * CountsPerTurn);
+        return;
+    }
     if (m_mode == Mode::Home) {
-        const bool atEnd = m_dir > 0 ? m_x >= r.stroke - 0.5 : m_x <= 0.5;
+        const bool atEnd = m_dir > 0 ? m_x >= highEnd() - 0.5 : m_x <= lowEnd() + 0.5;
         m_homeStall = atEnd && std::abs(m_vel) < 5.0 ? m_homeStall + ms : 0;
-        if (m_homeStall >= 20) {
-            m_offset = m_x;
-            m_cmd = 0;
-            m_cmdVel = 0;
-            m_mode = Mode::Idle;
-            m_homed = true;
-            m_targetPending = true;
-            m_sinceProfileEnd = 0;
-        }
+        if (m_homeStall >= 20)
+            homeAt(m_x);
         return;
     }
     if (m_mode == Mode::Thrust)

@@ -82,6 +82,13 @@ public:
 private:
     bool canStart();
     double restingBrakeCurrent() const;
+    // The physical ends of travel: the stroke's ends, a shaft's end stops, or far away for a
+    // shaft that turns freely.
+    double lowEnd() const;
+    double highEnd() const;
+    bool freeShaft() const { return m_state.mechanics.rotary && !m_state.mechanics.endStops; }
+    // Homing ends: the physical place becomes 0.
+    void homeAt(double place);
     void begin(Mode mode, Profile profile);
     void raise(QChar code);
     void updateCommand(double dt);
@@ -98,6 +105,7 @@ private:
     double m_thrustTorque = 0;
 
     double m_x;            // physical place on the stroke, 0 at the end away from the brake
+    double m_homeFrom = 0;  // a free shaft homes to the next index mark from here
     double m_vel = 0;      // counts per second
     double m_acc = 0;
     double m_offset = 0;   // encoder position = m_x - m_offset

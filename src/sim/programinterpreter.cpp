@@ -80,8 +80,13 @@ bool ProgramInterpreter::answerPrompt(double value)
     if (m_promptVariable >= 0) {
         double stored = value;
         if (m_promptIsDistance) {
-            const double inches = m_device.reg.units == 1 ? value / 25.4 : value;
-            stored = inches / inchesPerCount(m_device.reg.bore);
+            if (m_device.mechanics.rotary) {
+                const double degrees = m_device.reg.units == 1 ? value * 180.0 / 3.141592654 : value;
+                stored = degrees / DegreesPerCount;
+            } else {
+                const double inches = m_device.reg.units == 1 ? value / 25.4 : value;
+                stored = inches / inchesPerCount(m_device.reg.bore);
+            }
         }
         m_device.variables[static_cast<size_t>(m_promptVariable)].value = static_cast<qint32>(std::lround(stored));
     }

@@ -219,8 +219,7 @@ void PtyServer::handleConsole(const QByteArray& raw)
     } else {
         if (!raw.trimmed().isEmpty())
             out << "Commands: input N open|closed, enable on|off, answer VALUE, push COUNTS, fault KIND [N], raise CODE, "
-                   "state, registers, traffic, commands
-";
+                   "state, registers, traffic, commands\n";
         out.flush();
         return;
     }

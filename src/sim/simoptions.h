@@ -3,6 +3,7 @@
 // line is paced like a real 19200-baud link, and the faults it should show.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace kelvanta {
 
@@ -31,6 +32,20 @@ struct SimOptions {
     // Send the start-up banner when the controller is created (as after power-on).
     bool bannerAtPowerOn = false;
     SimFaults faults;
+
+    // A rotary actuator: the controller reports the rotary unit (bore 99) and drives a shaft of
+    // 4096 counts per revolution with a piston of RotaryPistons[rotaryBore] mm. The shaft turns
+    // freely (homing finds the index mark once a revolution) unless end stops are given, in
+    // counts from where the shaft stands at power-on.
+    bool rotary = false;
+    int rotaryBore = 2;
+    bool endStops = false;
+    qint32 lowStop = 0;
+    qint32 highStop = 0;
 };
+
+inline constexpr int RotaryPistons[5] = {20, 25, 32, 40, 50};
+// The bore a rotary controller reports, whatever its piston ("db" answers BR=63, hexadecimal).
+inline constexpr int RotaryBoreReply = 99;
 
 }  // namespace kelvanta

@@ -75,8 +75,8 @@ TEST(Decoding, ATransferStoppedEarlyKeepsWhatCame)
 
 TEST(Scaling, ByDataType)
 {
-    const ScaleUnits inch{1.0, 1.0, 0.001};
-    const ScaleUnits mm{25.4, 25.4, 0.001};
+    const ScaleUnits inch{0.001, 0.001};
+    const ScaleUnits mm{25.4 * 0.001, 25.4 * 0.001};
     EXPECT_DOUBLE_EQ(GetScaledValue(1000, Position, 0, inch), 1.0);
     EXPECT_DOUBLE_EQ(GetScaledValue(1000, Position, 0, mm), 25.4);
     EXPECT_DOUBLE_EQ(GetScaledValue(2000, ActualSpeed, 0, mm), 50.8);

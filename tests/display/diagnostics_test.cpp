@@ -4,6 +4,7 @@
 #include "display/manualmotion.h"
 #include "display/monitoring.h"
 #include "link/encodings.h"
+#include "link/prompter.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
 #include "support/simulated_link.h"
@@ -71,19 +72,40 @@ TEST(Decoding, OutputMasks)
     EXPECT_EQ(outputMaskText(0xFF), "F") << "only outputs 1 to 4";
 }
 
+namespace {
+Settings countsSettings(double unitScale, double distancePerCount)
+{
+    Settings s;
+    s.DistanceUnit.scale = float(unitScale);
+    s.DistancePerCount = distancePerCount;
+    return s;
+}
+}  // namespace
+
 TEST(Decoding, MoveTargetsInWholeCounts)
 {
-    const auto t = moveTargetCounts(-0.5, 1.0, 0.0005);
+    const auto t = moveTargetCounts(-0.5, countsSettings(1.0, 0.0005));
     ASSERT_TRUE(t);
     EXPECT_EQ(*t, -1000);
     EXPECT_EQ(QStringLiteral("P") + GetHex(*t), "PFFFFFC18");
-    EXPECT_EQ(moveTargetCounts(2.5, 1.0, 1.0), 2) << "ties to even";
-    EXPECT_EQ(moveTargetCounts(3.5, 1.0, 1.0), 4);
-    EXPECT_EQ(moveTargetCounts(16777217.0, 1.0, 1.0), 16777217);
-    EXPECT_EQ(moveTargetCounts(25.4, 25.4, 0.001), 1000) << "mm shown, inches stored";
-    EXPECT_FALSE(moveTargetCounts(3e9, 1.0, 1.0));
-    EXPECT_FALSE(moveTargetCounts(std::nan(""), 1.0, 1.0));
-    EXPECT_FALSE(moveTargetCounts(1.0, 1.0, 0.0));
+    const Settings one = countsSettings(1.0, 1.0);
+    EXPECT_EQ(moveTargetCounts(2.5, one), 2) << "ties to even";
+    EXPECT_EQ(moveTargetCounts(3.5, one), 4);
+    EXPECT_EQ(moveTargetCounts(16777217.0, one), 16777217);
+    EXPECT_EQ(moveTargetCounts(25.4, countsSettings(25.4, 0.001)), 1000) << "mm shown, inches stored";
+    EXPECT_FALSE(moveTargetCounts(3e9, one));
+    EXPECT_FALSE(moveTargetCounts(std::nan(""), one));
+    EXPECT_FALSE(moveTargetCounts(1.0, countsSettings(1.0, 0.0)));
+
+    // The rotary edition keeps angles in counts: 90 degrees is a quarter turn, 1024 counts.
+    Settings rotary;
+    rotary.edition = Edition::Rotary;
+    ScriptedPrompter quiet;
+    Bore_Select(rotary, quiet, QString());
+    rotary.chooseDistanceUnit(0);
+    EXPECT_EQ(moveTargetCounts(90, rotary), 1024);
+    rotary.chooseDistanceUnit(1);
+    EXPECT_EQ(moveTargetCounts(3.14159265, rotary), 2048);
 }
 
 TEST(Decoding, FaultTextsAndHistory)

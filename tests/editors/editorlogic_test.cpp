@@ -2,6 +2,7 @@
 // comparison strings, gains, the move checks, and the controller replies of the variables and
 // teach windows.
 #include "editors/editorlogic.h"
+#include "link/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,23 @@ ConditionChoice ticked(const QString& code, std::initializer_list<int> numbers)
     return c;
 }
 
+}  // namespace
+
+namespace {
+// Settings of an edition with the speed unit named.
+kelvanta::Settings unitSettings(kelvanta::Edition edition, const char* speedUnit)
+{
+    kelvanta::Settings s;
+    s.edition = edition;
+    kelvanta::ScriptedPrompter quiet;
+    kelvanta::Bore_Select(s, quiet, QString());
+    s.chooseDistanceUnit(0);
+    const auto& list = kelvanta::speedUnits(edition);
+    for (int i = 0; i < list.size(); ++i)
+        if (QLatin1String(list[i].name) == QLatin1String(speedUnit))
+            s.chooseSpeedUnit(i);
+    return s;
+}
 }  // namespace
 
 TEST(ConditionBits, InputsAndOutputsFollowTheirCodes)
@@ -84,41 +102,56 @@ TEST(SmallEditors, GainsTorqueAndHoming)
     EXPECT_EQ(servoGains("zz"), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(torquePercent(54), 50);
     EXPECT_DOUBLE_EQ(brakeForce(50, 1.0, 1), 50);
-    // The homing limit is 12.1 base units in every speed unit.
-    EXPECT_FALSE(homingSpeedTooHigh(12.1, 1));
-    EXPECT_TRUE(homingSpeedTooHigh(12.2, 1));
-    EXPECT_FALSE(homingSpeedTooHigh(304.8, 25.4));
-    EXPECT_TRUE(homingSpeedTooHigh(310, 25.4));
+    // The homing limit is 12.1 in/sec in every speed unit; a shaft's 720 deg/sec.
+    const Settings in = unitSettings(Edition::Linear, "in/sec"), mm = unitSettings(Edition::Linear, "mm/sec");
+    EXPECT_FALSE(homingSpeedTooHigh(12.1, in));
+    EXPECT_TRUE(homingSpeedTooHigh(12.2, in));
+    EXPECT_FALSE(homingSpeedTooHigh(304.8, mm));
+    EXPECT_TRUE(homingSpeedTooHigh(310, mm));
+    EXPECT_EQ(homingLimitMessage(mm), "Speed cannot be greater than 305 mm/sec");
+    const Settings degrees = unitSettings(Edition::Rotary, "deg/sec");
+    const Settings radians = unitSettings(Edition::Rotary, "rad/sec");
+    const Settings perMinute = unitSettings(Edition::Rotary, "deg/min");
+    EXPECT_FALSE(homingSpeedTooHigh(720, degrees));
+    EXPECT_TRUE(homingSpeedTooHigh(5000, degrees));
+    EXPECT_TRUE(homingSpeedTooHigh(721, degrees));
+    EXPECT_FALSE(homingSpeedTooHigh(12.566, radians));
+    EXPECT_TRUE(homingSpeedTooHigh(12.6, radians));
+    EXPECT_FALSE(homingSpeedTooHigh(43200, perMinute));
+    EXPECT_TRUE(homingSpeedTooHigh(43300, perMinute));
+    EXPECT_DOUBLE_EQ(homingLimitShown(degrees), 720);
+    EXPECT_EQ(homingLimitMessage(degrees), "Speed cannot be greater than 720 deg/sec");
     EXPECT_DOUBLE_EQ(roundTo(2.345, 2), 2.34);
     EXPECT_DOUBLE_EQ(roundTo(2.355, 2), 2.36);
 }
 
 TEST(MoveChecks, RunInOrderWithTheirMessages)
 {
+    const Settings in = unitSettings(Edition::Linear, "in/sec"), mm = unitSettings(Edition::Linear, "mm/sec");
     MoveQuantities q;
     q.incremental = true;
     q.speed.shown = 10;
     q.accel.shown = 100;
     q.decel.shown = 100;
     q.distance.shown = 0;
-    EXPECT_EQ(checkMove(q, 1, "in/s")->text, "Distance in an Incremental move has to be greater than zero.");
+    EXPECT_EQ(checkMove(q, in)->text, "Distance in an Incremental move has to be greater than zero.");
     q.distance.byVariable = true;  // by variable: not tested
-    EXPECT_FALSE(checkMove(q, 1, "in/s"));
+    EXPECT_FALSE(checkMove(q, in));
     q.distance = {2, false, {}};
     q.speed.shown = 100;
-    EXPECT_FALSE(checkMove(q, 1, "in/s"));  // exactly 100 passes
+    EXPECT_FALSE(checkMove(q, in));  // exactly 100 passes
     q.speed.shown = 100.5;
-    EXPECT_EQ(checkMove(q, 1, "in/s")->text, "Speed cannot be greater than 100 in/s");
-    EXPECT_FALSE(checkMove(q, 25.4f, "mm/s"));  // 100.5 mm/s is well below 100 in/s
+    EXPECT_EQ(checkMove(q, in)->text, "Speed cannot be greater than 100 in/sec");
+    EXPECT_FALSE(checkMove(q, mm));  // 100.5 mm/s is well below 100 in/s
     q.speed.shown = 2600;
-    EXPECT_EQ(checkMove(q, 25.4f, "mm/s")->text, "Speed cannot be greater than 2540 mm/s");
+    EXPECT_EQ(checkMove(q, mm)->text, "Speed cannot be greater than 2540 mm/sec");
     q.speed.shown = 10;
     q.secondOutput = true;
     q.after1 = 2;
     q.after2 = 2;
-    EXPECT_FALSE(checkMove(q, 1, "in/s"));  // equal triggers pass
+    EXPECT_FALSE(checkMove(q, in));  // equal triggers pass
     q.after2 = 1;
-    const auto p = checkMove(q, 1, "in/s");
+    const auto p = checkMove(q, in);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->text, "Distance for second output trigger must be greater than the first");
     EXPECT_FALSE(p->exclamation);

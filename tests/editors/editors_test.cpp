@@ -9,6 +9,7 @@
 #include "editors/variables_dialog.h"
 #include "editorsupport.h"
 #include "link/encodings.h"
+#include "program/linedescription.h"
 #include "program/programdocument.h"
 #include "program/sourcegenerator.h"
 #include "program/sourceloader.h"
@@ -403,4 +404,61 @@ TEST_F(EditorFixture, EveryEditorLaysOutItsWindow)
             picture.save(QStringLiteral("%1/%2.png").arg(folder, QString::fromLatin1(tag).replace('&', '_')));
         d->hide();
     }
+}
+
+// A shaft's direction reads the same in every editor and in the grid's sentence: Data (or
+// Setting) 1 is clockwise.
+TEST_F(EditorFixture, RotaryDirectionsAgreeWithTheirDescriptions)
+{
+    Settings s = settings();
+    s.edition = Edition::Rotary;
+    ScriptedPrompter quiet;
+    Bore_Select(s, quiet, QString());
+    s.chooseDistanceUnit(0);
+    s.chooseSpeedUnit(0);
+    settings() = s;
+    auto clockwise = [](QRadioButton* a, QRadioButton* b) { return a->text() == "Clockwise (CW)" ? a : b; };
+    auto counter = [](QRadioButton* a, QRadioButton* b) { return a->text() == "Counter Clockwise (CCW)" ? a : b; };
+    auto says = [&s](const ProgramLine& line) {
+        const QString sentence = GetLineDescription(line, s);
+        return sentence.contains(QLatin1String("CCW")) ? QStringLiteral("CCW")
+               : sentence.contains(QLatin1String("CW")) ? QStringLiteral("CW")
+                                                        : sentence;
+    };
+    for (const bool cw : {true, false}) {
+        SCOPED_TRACE(cw ? "CW" : "CCW");
+        const QString expected = cw ? QStringLiteral("CW") : QStringLiteral("CCW");
+
+        FdSensorDialog feed(ProgramLine{.command = "CO"});
+        (cw ? clockwise : counter)(feed.forwardOption(), feed.backwardOption())->setChecked(true);
+        feed.pressOK();
+        EXPECT_EQ(feed.result().Data, LineValue(cw ? 1 : 0));
+        EXPECT_EQ(says(feed.result()), expected);
+
+        HomeDialog home(ProgramLine{.command = "CO"});
+        (cw ? clockwise : counter)(home.forwardOption(), home.backwardOption())->setChecked(true);
+        home.pressOK();
+        EXPECT_EQ(home.result().Setting, cw ? "1" : "0");
+        EXPECT_EQ(says(home.result()), expected);
+
+        FeedDialog move(QStringLiteral("move"), ProgramLine{.command = "CO"});
+        move.incrementalOption()->setChecked(true);
+        move.row(3)->field()->setValue(90);
+        (cw ? clockwise : counter)(move.forwardOption(), move.backwardOption())->setChecked(true);
+        move.pressOK();
+        EXPECT_EQ(move.result().Data, LineValue(cw ? 1024.0 : -1024.0));
+        EXPECT_EQ(says(move.result()), expected);
+    }
+
+    // Homing a shaft: 720 deg/sec at most.
+    HomeDialog home(ProgramLine{.command = "CO"});
+    home.speedField()->setValue(5000);
+    home.pressOK();
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last().text, "Speed cannot be greater than 720 deg/sec");
+    prompter.messages.clear();
+    home.speedField()->setValue(720);
+    home.pressOK();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(home.result().Speed, LineValue(720.0));
 }

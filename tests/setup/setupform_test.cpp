@@ -274,4 +274,43 @@ TEST_F(Form, AnEditMarksTheFormUntilItIsSavedAgain)
     form.markSaved();
     form.chooseList(SetupList::Orientation, 1);
     EXPECT_TRUE(form.modified());
+
+// A shaft's band: at least one count, at most 5 degrees; a larger one becomes 0.1 degree in
+// every angle unit (radians included, where the text "0.1" would itself be too large).
+TEST(RotaryForm, BandRuleInDegreesAndRadians)
+{
+    Settings s;
+    ScriptedPrompter prompter;
+    prepareStartSettings(s, Edition::Rotary);
+    SetupForm form{s, prompter};
+    form.chooseBritish();
+    ASSERT_EQ(s.DistanceUnit.name, "deg");
+
+    form.setText(SetupField::Band, "1");
+    EXPECT_FALSE(form.red(SetupField::Band));
+    EXPECT_NEAR(s.InPositionBand, 1 / 0.087890625, 1e-3) << "one degree stays one degree";
+    form.setText(SetupField::Band, "4.9");
+    EXPECT_NEAR(s.distanceToCounts(s.InPositionBand), 55.75, 0.01);
+    form.setText(SetupField::Band, "6");
+    EXPECT_EQ(form.text(SetupField::Band), "0.1");
+    EXPECT_NEAR(s.InPositionBand, 0.1 / 0.087890625, 1e-3);
+    form.setText(SetupField::Band, "0.05");  // below one count
+    EXPECT_TRUE(form.red(SetupField::Band));
+    ASSERT_EQ(prompter.statuses.size(), 1);
+    EXPECT_EQ(prompter.statuses.last().text, "The minimum value for Position Repeatability is 0.088 deg");
+
+    form.chooseMetric();
+    ASSERT_EQ(s.DistanceUnit.name, "rad");
+    form.setText(SetupField::Band, "0.05");  // 2.9 degrees
+    EXPECT_FALSE(form.red(SetupField::Band));
+    EXPECT_NEAR(s.InPositionBand, 0.05 / (0.087890625 * 0.017453292522222223), 0.01);
+    form.setText(SetupField::Band, "0.1");  // 5.7 degrees: once replaced, no endless rule
+    EXPECT_EQ(form.text(SetupField::Band), "0.002");
+    EXPECT_NEAR(s.InPositionBand, 0.1 / 0.087890625, 1e-3);
+    form.setText(SetupField::Band, "3");
+    EXPECT_NEAR(s.InPositionBand, 0.1 / 0.087890625, 1e-3);
+
+    // A stroke does not move the band's lower bound away from one count.
+    form.setText(SetupField::Stroke, "6.283");
+    EXPECT_NEAR(form.bandMinimum(), 0.0015, 0.0001);
 }

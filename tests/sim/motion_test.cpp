@@ -209,3 +209,72 @@ TEST(Motion, IdentityIsConfigurableButStaysOneLine)
 }
 
 }  // namespace
+
+// A rotary controller reports bore 99 and turns a shaft of 4096 counts a revolution: freely
+// (homing stops at the index mark it passes), or between end stops when given.
+TEST(RotaryMotion, AFreeShaftTurnsOnAndHomesToItsIndexMark)
+{
+    SimOptions o = unpacedOptions();
+    o.rotary = true;
+    SimDriver sim(o);
+    EXPECT_EQ(sim.reading("db"), "BR=63") << "bore code 99";
+    EXPECT_EQ(sim.reading("dk"), "SK=00001000") << "a stroke of one turn";
+    sim.send("o1");
+    EXPECT_EQ(sim.reading("db"), "BR=63") << "the piston is the controller's own";
+
+    // Two and a half turns forward at a turn a second: no end of travel stops it.
+    sim.send("V1000");
+    sim.send("P2800");
+    sim.send("s");
+    sim.send("g");
+    sim.c.advance(10);
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.inPosition() && !sim.c.device().motion.busy(); }, 8000));
+    EXPECT_NEAR(sim.c.actualPosition(), 0x2800, 2);
+    EXPECT_EQ(sim.status() & ErrorBit, 0);
+
+    // Homing backward stops at the mark two turns from the start, which becomes 0.
+    sim.send("s");
+    sim.send("h0");
+    sim.send("g");
+    sim.c.advance(10);
+    ASSERT_TRUE(sim.runUntil([&] { return !sim.c.device().motion.busy(); }, 5000));
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.inPosition(); }, 2000));
+    EXPECT_EQ(sim.c.commandedPosition(), 0);
+    EXPECT_NEAR(sim.c.actualPosition(), 0, 2);
+    // The start lies two turns behind.
+    sim.send("PFFFFE000");
+    sim.send("s");
+    sim.send("g");
+    sim.c.advance(10);
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.inPosition() && !sim.c.device().motion.busy(); }, 8000));
+    EXPECT_NEAR(sim.c.actualPosition(), -8192, 2);
+
+    // A jog backward runs on past the start until it is stopped.
+    sim.send("s");
+    sim.send("e0");
+    sim.c.advance(1500);
+    EXPECT_LT(sim.c.actualPosition(), -8192 - 500);
+    sim.send("x");
+    ASSERT_TRUE(sim.runUntil([&] { return !sim.c.device().motion.busy(); }, 2000));
+}
+
+TEST(RotaryMotion, EndStopsHoldTheShaft)
+{
+    SimOptions o = unpacedOptions();
+    o.rotary = true;
+    o.endStops = true;
+    o.lowStop = -1024;
+    o.highStop = 2048;
+    SimDriver sim(o);
+    sim.send("s");
+    sim.send("e1");
+    ASSERT_TRUE(sim.runUntil([&] { return sim.c.actualPosition() >= 2040; }, 5000));
+    sim.c.advance(500);
+    EXPECT_LE(sim.c.actualPosition(), 2048);
+    sim.send("x");
+    sim.send("s");
+    sim.send("h0");
+    sim.send("g");
+    ASSERT_TRUE(sim.runUntil([&] { return !sim.c.device().motion.busy(); }, 8000));
+    EXPECT_EQ(sim.reading("p"), "CP=00000000   AP=00000000") << "the low stop is home";
+}

@@ -76,6 +76,16 @@ public:
         return QString();
     }
 
+    // Sends a console line and gives the first line the program prints back ("state").
+    QString ask(const QString& line)
+    {
+        m_process.readAllStandardOutput();
+        send(line);
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+
 private:
     QProcess m_process;
     QString m_path;

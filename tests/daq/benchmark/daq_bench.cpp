@@ -53,7 +53,7 @@ void plotting()
         daq::PutValuesInArray(copy, table);
         const double decodeMs = t.nsecsElapsed() / 1e6;
         daq::PlotInput in;
-        in.values = daq::plottedValues(table, daq::Position, 0, {1.0, 1.0, 0.0003});
+        in.values = daq::plottedValues(table, daq::Position, 0, {0.0003, 0.0003});
         in.valueFormat = QStringLiteral("0.0#");
         in.yTitle = QStringLiteral("Position (in)");
         QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
