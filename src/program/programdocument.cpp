@@ -289,6 +289,38 @@ void ProgramDocument::PasteRows()
     commit(before);
 }
 
+void ProgramDocument::PasteInsertedRows()
+{
+    const int at = SelTop;
+    const int n = std::min(static_cast<int>(m_clipboard.rows.size()), LastRow - at + 1);
+    if (n <= 0)
+        return;
+    const bool lastRowsUsed = std::any_of(Lines.begin() + std::max(at, LastRow - n + 1), Lines.begin() + LastRow + 1,
+                                          [](const ProgramLine& l) { return !l.isEmpty(); });
+    if (lastRowsUsed) {
+        const QString text = QStringLiteral("The last %1 lines of the program are not empty. If you continue, "
+                                            "their content will be lost.\r\rDo you want to continue anyway?")
+                                 .arg(n);
+        if (m_prompter.message(text, Icon::Question, Buttons::YesNo, QStringLiteral("Paste lines")) != Answer::Yes)
+            return;
+    }
+    const Snapshot before = snapshot();
+    for (int j = LastRow; j >= at + n; --j)
+        Lines[j] = Lines[j - n];
+    shiftJumpTargets(at, n, false);
+    for (int i = 0; i < n; ++i) {
+        ProgramLine l = m_clipboard.rows[i];
+        bool ok = false;
+        const double target = l.LineNum.toDouble(&ok);
+        if (l.isJump() && !l.JumpProgram && ok && target >= at)
+            l.LineNum = target + n;
+        Lines[at + i] = l;
+    }
+    UpdateGrid();
+    setSelection(at, at + n - 1);
+    commit(before);
+}
+
 void ProgramDocument::SelectRow(int row)
 {
     row = std::clamp(row, FirstRow, LastRow);

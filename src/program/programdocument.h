@@ -57,6 +57,10 @@ public:
     void CutRows();
     void CopyRows();
     void PasteRows();
+    // Inserts the copied rows above the first selected row: the rows below move down (the
+    // ones pushed past the last row are lost, after a question when they hold commands) and
+    // every jump to a row that moved, the pasted ones included, follows it.
+    void PasteInsertedRows();
     void ClearRows();
 
     // Selects one whole row (clamped to 1..100).

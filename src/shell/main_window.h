@@ -191,6 +191,7 @@ private:
     bool m_workingOffline = false;
     QAction* m_nextWindow = nullptr;
     QAction* m_previousWindow = nullptr;
+    QAction* m_closeWindow = nullptr;
     bool m_errorReasonShown = false;  // the status bar has said why the controller is in error
     int m_busyDepth = 0;
 };
