@@ -117,6 +117,9 @@ private:
     void commit(const std::optional<Snapshot>& before);
     void refreshSaved();
     void shiftJumpTargets(int from, int by, bool strictlyAfter);
+    // Rows `from` to the end are about to be pushed out by n rows: true when they are empty or
+    // the user agrees to lose them.
+    bool mayPushOut(int from, int n, const QString& title);
     bool validRow(int row) const { return row >= 0 && row < RowCount; }
 
     Prompter& m_prompter;
