@@ -16,11 +16,15 @@
 #include "ui/stopmove_dialog.h"
 #include "ui/warning_dialog.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -33,6 +37,7 @@ namespace kelvanta {
 namespace {
 
 const QString DataFilter = QStringLiteral("DAQ Files (*.daq)|*.daq|All files (*.*)|*.*");
+const QString SaveFilter = QStringLiteral("Data Acquisition Files (*.daq)|*.daq");
 
 }  // namespace
 
@@ -61,10 +66,56 @@ void DataFunction::createWindow()
     connect(m_view, &DaqWindow::exportClicked, this, &DataFunction::exportGraph);
 }
 
+void DataFunction::setSmoothing(bool on)
+{
+    if (m_smoothingAction && m_smoothingAction->isChecked() != on) {
+        m_smoothingAction->setChecked(on);  // comes back here through toggled
+        return;
+    }
+    if (m_smoothing == on)
+        return;
+    m_smoothing = on;
+    if (m_view && m_hasTable && m_view->graph()->hasPlot())
+        m_view->graph()->updateInput(plotInput(), daq::legendFor(m_capture.type, compareLegendName()));
+}
+
+void DataFunction::createSmoothingToggle()
+{
+    if (m_smoothingAction)
+        return;
+    QMainWindow* frame = host().frameWindow();
+    m_smoothingAction = new QAction(QStringLiteral("&Smoothing"), this);
+    m_smoothingAction->setObjectName(QStringLiteral("mnSmoothing"));
+    m_smoothingAction->setCheckable(true);
+    m_smoothingAction->setChecked(m_smoothing);
+    m_smoothingAction->setToolTip(
+        QStringLiteral("Smoothing: the curve is smoothed; off, the samples are drawn as recorded"));
+    connect(m_smoothingAction, &QAction::toggled, this, &DataFunction::setSmoothing);
+    if (!frame)
+        return;
+    // The View menu sits before Tools while Data Acquisition is the work function.
+    m_viewMenu = new QMenu(QStringLiteral("&View"), frame);
+    m_viewMenu->addAction(m_smoothingAction);
+    QAction* before = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QLatin1String("&Tools"))
+            before = a;
+    frame->menuBar()->insertMenu(before, m_viewMenu);
+    const QString tag = workFunctionInfo(WorkFunction::Data).tag;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        if (bar->property("tag").toString() == tag) {
+            bar->addSeparator();
+            bar->addAction(m_smoothingAction);
+        }
+}
+
 void DataFunction::enter()
 {
     if (!m_view)
         createWindow();
+    createSmoothingToggle();
+    if (m_viewMenu)
+        m_viewMenu->menuAction()->setVisible(true);
     host().stopStatusPoll();
     m_sub->showMaximized();
     host().activateSubWindow(m_sub);
@@ -76,6 +127,8 @@ void DataFunction::leave()
 {
     if (m_sub)
         m_sub->hide();
+    if (m_viewMenu)
+        m_viewMenu->menuAction()->setVisible(false);
     // The poll rests only while the recording window is up.
     if (ControllerAccess* c = host().controller(); c && c->portChosen())
         host().startStatusPoll();
@@ -93,11 +146,28 @@ bool DataFunction::mayLeave()
 WorkFunctionModule::ExitAnswer DataFunction::exitCheck(bool active)
 {
     Q_UNUSED(active);
-    if (!m_capturing)
-        return ExitAnswer::AskFrame;
-    host().prompter().message(QStringLiteral("A recording is in progress. Stop it before closing Kelvanta."),
-                              Icon::Exclamation);
-    return ExitAnswer::Cancel;
+    if (m_capturing) {
+        host().prompter().message(QStringLiteral("A recording is in progress. Stop it before closing Kelvanta."),
+                                  Icon::Exclamation);
+        return ExitAnswer::Cancel;
+    }
+    if (!recordingMayGo())
+        return ExitAnswer::Cancel;
+    return ExitAnswer::AskFrame;
+}
+
+bool DataFunction::recordingMayGo()
+{
+    if (!m_hasTable || m_saved)
+        return true;
+    const Answer a = host().prompter().message(
+        QStringLiteral("Do you want to save the recording you made?"), Icon::Information, Buttons::YesNoCancel,
+        appInfo().AppTitle);
+    if (a == Answer::Cancel)
+        return false;
+    if (a == Answer::Yes)
+        return fileSaveAs();
+    return true;
 }
 
 void DataFunction::subWindowActivated(QMdiSubWindow* window)
@@ -136,14 +206,17 @@ daq::PlotInput DataFunction::plotInput() const
     const Settings& s = settings();
     daq::PlotInput in;
     const daq::ScaleUnits units = daq::scaleUnits(s);
-    in.values = daq::plottedValues(m_capture.samples, m_capture.type, m_capture.bore, units);
+    in.values = daq::plottedValues(m_capture.samples, m_capture.type, m_capture.bore, units, m_smoothing);
+    if (m_smoothing)
+        in.recorded = daq::plottedValues(m_capture.samples, m_capture.type, m_capture.bore, units, false);
     in.type = m_capture.type;
     in.exponent = m_capture.exponent;
     in.valueFormat = daq::valueFormat(m_capture.type, s);
     in.yTitle = daq::yAxisTitle(m_capture.type, s);
     in.timeInSeconds = s.TimeUnit.index > 0;
     if (!m_compareName.isEmpty()) {
-        in.overlay = daq::plottedValues(m_compare.samples, m_compare.type, m_compare.bore, units);
+        // Drawn exactly as the main curve: the same scaling and the same smoothing.
+        in.overlay = daq::plottedValues(m_compare.samples, m_compare.type, m_compare.bore, units, m_smoothing);
         in.overlayType = m_compare.type;
         in.overlayExponent = m_compare.exponent;
     }
@@ -184,6 +257,7 @@ void DataFunction::sineTest()
         m_capture.samples << 1000.0 * std::sin(i / 10.0);
     m_capture.type = m_view->dataType();
     m_hasTable = true;
+    m_saved = false;
     m_fileName.clear();
     PlotGraph();
 }
@@ -204,6 +278,8 @@ void DataFunction::startCapture()
             host().prompter().message(QStringLiteral("No controller is connected."), Icon::Exclamation);
         return;
     }
+    // A rate typed and not yet confirmed is the one the user means.
+    m_view->rateField()->commitTyped();
     const QString problem = daq::checkCaptureFields(m_view->positionText(), m_view->speedText());
     if (!problem.isEmpty()) {
         host().prompter().message(problem, Icon::Exclamation);
@@ -294,6 +370,7 @@ void DataFunction::startCapture()
                             }
                             m_capture = captured;
                             m_hasTable = true;
+                            m_saved = false;
                             m_fileName.clear();
                             const bool plotted = PlotGraph();
                             host().ShowStatus(QStringLiteral("%1 values received").arg(m_capture.samples.size()),
@@ -360,12 +437,13 @@ void DataFunction::endCapture(bool recorded)
 
 void DataFunction::fileNew()
 {
-    if (m_capturing)
+    if (m_capturing || !recordingMayGo())
         return;
     m_capture = {};
     m_capture.type = m_view ? m_view->dataType() : daq::Position;
     m_capture.exponent = m_view ? m_view->rateExponent() : 5;
     m_hasTable = false;
+    m_saved = true;
     m_fileName.clear();
     m_compare = {};
     m_compareName.clear();
@@ -379,9 +457,10 @@ void DataFunction::fileNew()
 
 void DataFunction::fileOpen()
 {
-    if (m_capturing)
+    if (m_capturing || !recordingMayGo())
         return;
-    const QString path = host().chooseOpenFile(QStringLiteral("Open DAQ File"), DataFilter, QStringLiteral("*.daq"));
+    const QString path =
+        host().chooseOpenFile(QStringLiteral("Open Data Acquisition File"), DataFilter, QStringLiteral("*.daq"));
     if (!path.isEmpty())
         openFile(path);
 }
@@ -392,9 +471,11 @@ bool DataFunction::openFile(const QString& path)
         return false;
     const bool opened = OpenDAQFile(path);
     if (opened)
-        host().ShowStatus(QStringLiteral("File %1 opened").arg(path), StatusKind::Info);
+        host().ShowStatus(QStringLiteral("Data file ") + path + QStringLiteral(" has been successfully loaded"),
+                          StatusKind::Info);
     else
-        host().ShowStatus(QStringLiteral("Error opening file %1").arg(path), StatusKind::Error);
+        host().ShowStatus(QStringLiteral("Data file ") + path + QStringLiteral(" is not a valid DAQ file, or contains errors!"),
+                          StatusKind::Exclamation);
     return opened;
 }
 
@@ -411,6 +492,7 @@ bool DataFunction::OpenDAQFile(const QString& path)
         createWindow();
     m_capture = r.capture;
     m_hasTable = true;
+    m_saved = true;
     m_fileName = path;
     m_view->selectDataType(m_capture.type);
     m_view->setRateExponent(m_capture.exponent);
@@ -426,7 +508,8 @@ bool DataFunction::fileSaveAs()
     if (!m_hasTable || m_capturing)
         return false;
     const QString preset = m_fileName.isEmpty() ? QStringLiteral("*.daq") : m_fileName;
-    const QString path = host().chooseSaveFile(QStringLiteral("Save DAQ File"), DataFilter, preset, QStringLiteral("daq"));
+    const QString path =
+        host().chooseSaveFile(QStringLiteral("Save Data Acquisition File"), SaveFilter, preset, QStringLiteral("daq"));
     if (path.isEmpty())
         return false;
     return SaveDAQfile(path);
@@ -445,6 +528,7 @@ bool DataFunction::SaveDAQfile(const QString& path)
         return false;
     }
     m_fileName = path;
+    m_saved = true;
     host().ShowStatus(QStringLiteral("File ") + path + QStringLiteral(" saved successfully"), StatusKind::Info);
     return true;
 }
@@ -555,7 +639,7 @@ void DataFunction::exportGraph()
     const QString path = host().chooseSaveFile(
         QStringLiteral("Export"),
         QStringLiteral("CSV samples (*.csv)|*.csv|PNG picture (*.png)|*.png|SVG picture (*.svg)|*.svg"),
-        base + QStringLiteral(".csv"), QStringLiteral("csv"));
+        base, QStringLiteral("csv"));
     if (!path.isEmpty())
         exportTo(path);
 }

@@ -11,7 +11,9 @@
 #include <optional>
 #include <memory>
 
+class QAction;
 class QMdiSubWindow;
+class QMenu;
 
 namespace kelvanta {
 
@@ -50,6 +52,8 @@ public:
     bool hasTable() const { return m_hasTable; }
     // DAQFileName: the data file last saved or opened; empty for a new recording.
     QString fileName() const { return m_fileName; }
+    // The recording shown is saved (or there is none): nothing to lose.
+    bool recordingSaved() const { return !m_hasTable || m_saved; }
 
     // The capture sequence (the start button); `finished` when it ends, however it ends.
     void startCapture();
@@ -76,12 +80,20 @@ public:
     void chooseCompare();
     // The sine test of the service mode.
     void sineTest();
+    // Smoothing on (the default look): the curve is smoothed and the cursor reads both the
+    // recorded sample and the smoothed value; off: the samples are drawn as recorded.
+    bool smoothing() const { return m_smoothing; }
+    void setSmoothing(bool on);
+    QAction* smoothingAction() const { return m_smoothingAction; }
 
 Q_SIGNALS:
     void captureFinished(bool recorded);
 
 private:
     void createWindow();
+    void createSmoothingToggle();
+    // An unsaved recording may be dropped: asks to save it first (Yes saves, Cancel keeps it).
+    bool recordingMayGo();
     void updateMenus();
     void showUnits();
     void endCapture(bool recorded);
@@ -93,6 +105,10 @@ private:
     QPointer<QMdiSubWindow> m_sub;
     daq::Capture m_capture;
     bool m_hasTable = false;
+    bool m_saved = true;
+    bool m_smoothing = true;
+    QPointer<QAction> m_smoothingAction;
+    QPointer<QMenu> m_viewMenu;
     QString m_fileName;
     daq::Capture m_compare;
     QString m_compareName;

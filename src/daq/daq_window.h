@@ -26,6 +26,8 @@ public:
     int exponent() const { return m_exponent; }
     void setExponent(int e);
     void stepBy(int steps) override;
+    // Takes a rate typed and not yet confirmed (as leaving the field does).
+    void commitTyped() { typed(); }
 
 Q_SIGNALS:
     void exponentChanged(int e);

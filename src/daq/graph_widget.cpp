@@ -128,11 +128,14 @@ QString GraphWidget::readoutAt(const QPointF& pos) const
                                                         QStringLiteral(" sec")
                                                   : QString::number(r.timeMs, 'f', 0) + QStringLiteral(" ms");
     const QString fmt = m_input.valueFormat.isEmpty() ? QStringLiteral("0.0#") : m_input.valueFormat;
-    QString text = QStringLiteral("t = %1   %2 %3").arg(seconds, formatUnitValue(r.value, fmt), valueUnit);
+    // The sample as recorded, and the smoothed curve's value beside it when smoothing is on.
+    const QString value = r.smoothed ? QStringLiteral("recorded %1 %3, smoothed %2 %3")
+                                           .arg(formatUnitValue(r.recorded, fmt), formatUnitValue(r.value, fmt), valueUnit)
+                                     : formatUnitValue(r.value, fmt) + QLatin1Char(' ') + valueUnit;
     if (m_input.type == daq::CommandedAndActualSpeed)
-        text = QStringLiteral("t = %1   actual %2 %4, commanded %3 %4")
-                   .arg(seconds, formatUnitValue(r.value, fmt), formatUnitValue(r.commanded, fmt), valueUnit);
-    return text;
+        return QStringLiteral("t = %1   actual %2, commanded %3 %4")
+            .arg(seconds, value, formatUnitValue(r.commanded, fmt), valueUnit);
+    return QStringLiteral("t = %1   %2").arg(seconds, value);
 }
 
 void GraphWidget::paintEvent(QPaintEvent*)

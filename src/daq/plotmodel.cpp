@@ -14,6 +14,14 @@ double PlotModel::xOf(qsizetype index) const
     return n < 2 ? Xleft : Xleft + double(index) / double(n - 1) * Xspan;
 }
 
+double PlotModel::xOfTime(double ms) const
+{
+    const qsizetype n = shown.size();
+    if (n < 2 || msPerIndex <= 0)
+        return Xleft;
+    return Xleft + (ms - offsetMs) / msPerIndex / double(n - 1) * Xspan;
+}
+
 double PlotModel::yOf(double plotted) const { return Ybase - plotted / range * Yspan; }
 
 double PlotModel::timeAt(double x) const { return offsetMs + (x - Xleft) / Xspan * totalMs; }
@@ -44,6 +52,10 @@ PlotModel::Reading PlotModel::readingAt(double x) const
     }
     r.index = first + i;
     r.value = shown[i];
+    if (recordedShown.size() == n) {
+        r.smoothed = true;
+        r.recorded = recordedShown[i];
+    }
     return r;
 }
 
@@ -70,6 +82,8 @@ PlotModel computePlot(const PlotInput& in, double width, double height)
     }
     m.first = first;
     m.shown = in.values.mid(first, count);
+    if (in.recorded.size() == total)
+        m.recordedShown = in.recorded.mid(first, count);
     const qsizetype n = m.shown.size();
     if (n < 2) {
         m.message = QStringLiteral("There is only one value to plot, therefore, the graph cannot be plotted.");
@@ -81,15 +95,18 @@ PlotModel computePlot(const PlotInput& in, double width, double height)
     const bool pairs = in.type == CommandedAndActualSpeed;
     m.totalMs = (pairs ? n / 2.0 : double(n)) * periodMs;
     m.offsetMs = (pairs ? first / 2 : first) * double(periodMs);
+    m.msPerIndex = pairs ? periodMs / 2.0 : double(periodMs);
 
-    // The overlay's values on the same time axis (actual speed only for pairs).
+    // The overlay's values on the time scale of the samples drawn (actual speed only for
+    // pairs), so that the same recording compared with itself lies on its own curve.
     QVector<QPointF> overlay;  // (time ms, value)
     {
         const bool opairs = in.overlayType == CommandedAndActualSpeed;
         const double operiod = double(1 << std::clamp(in.overlayExponent, 0, 30));
+        const double lastMs = m.offsetMs + double(n - 1) * m.msPerIndex;
         for (qsizetype j = 0; j < in.overlay.size(); j += opairs ? 2 : 1) {
-            const double t = (opairs ? j / 2 : j) * operiod;
-            if (t >= m.offsetMs && t <= m.offsetMs + m.totalMs)
+            const double t = opairs ? j * operiod / 2.0 : j * operiod;
+            if (t >= m.offsetMs && t <= lastMs)
                 overlay.append({t, in.overlay[j]});
         }
     }
@@ -166,7 +183,7 @@ PlotModel computePlot(const PlotInput& in, double width, double height)
     if (!overlay.isEmpty()) {
         PlotTrace compared{PlotColor::Green, {}};
         for (const QPointF& p : overlay)
-            compared.points << QPointF(m.Xleft + (p.x() - m.offsetMs) / m.totalMs * m.Xspan, m.yOf(p.y() + m.shift));
+            compared.points << QPointF(m.xOfTime(p.x()), m.yOf(p.y() + m.shift));
         m.traces << compared;
     }
 

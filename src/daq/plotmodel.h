@@ -34,6 +34,9 @@ struct PlotLabel {
 
 struct PlotInput {
     QVector<double> values;  // scaled and smoothed samples (the whole recording)
+    // The same samples as recorded (scaled, not smoothed) when `values` are smoothed; empty
+    // when the samples are drawn as recorded.
+    QVector<double> recorded;
     int type = 1;
     int exponent = 5;
     QString valueFormat;     // distance or speed format; "#" for brake current
@@ -57,6 +60,7 @@ struct PlotModel {
     double top = 0, low = 0, range = 0, shift = 0;
     qsizetype first = 0;        // first sample shown (0-based)
     QVector<double> shown;      // the plotted values of the samples shown, before the shift
+    QVector<double> recordedShown;  // their recorded values, when `shown` is smoothed
     int type = 1;
     double offsetMs = 0;        // time of the left edge
     double totalMs = 0;         // time the axis spans
@@ -72,6 +76,10 @@ struct PlotModel {
     QPointF yTitleCentre;       // where the rotated title is centred
 
     double xOf(qsizetype index) const;  // 0-based index into `shown`
+    // The x of a time (ms) on the scale of the samples drawn: a second recording with the
+    // same samples falls on the same points.
+    double xOfTime(double ms) const;
+    double msPerIndex = 0;      // time between two neighbouring entries of `shown`
     double yOf(double plotted) const;   // a value after the shift
     // The sample nearest to x: its index in `shown`, time in ms and value (display units);
     // -1 when there is no plot.
@@ -80,6 +88,9 @@ struct PlotModel {
         double timeMs = 0;
         double value = 0;
         double commanded = 0;  // type 5: the commanded speed of the same pair
+        // The sample as recorded, when the curve is smoothed (`value` is then the smoothed one).
+        bool smoothed = false;
+        double recorded = 0;
     };
     Reading readingAt(double x) const;
     // The time at x (ms) and the sample index (in the whole recording) nearest to it.

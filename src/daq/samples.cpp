@@ -152,12 +152,14 @@ void IIRFilter(QVector<double>& values, int type)
     }
 }
 
-QVector<double> plottedValues(const QVector<double>& samples, int type, int capturedBore, const ScaleUnits& units)
+QVector<double> plottedValues(const QVector<double>& samples, int type, int capturedBore, const ScaleUnits& units,
+                              bool smooth)
 {
     QVector<double> s(samples.size());
     for (qsizetype i = 0; i < samples.size(); ++i)
         s[i] = GetScaledValue(samples[i], type, capturedBore, units);
-    IIRFilter(s, type);
+    if (smooth)
+        IIRFilter(s, type);
     return s;
 }
 

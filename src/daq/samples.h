@@ -72,7 +72,8 @@ inline constexpr double SmoothingGain = 1.0;
 // samples (odd positions), never the last one.
 void IIRFilter(QVector<double>& values, int type);
 
-// The samples scaled and smoothed, as they are plotted.
-QVector<double> plottedValues(const QVector<double>& samples, int type, int capturedBore, const ScaleUnits& units);
+// The samples scaled and (unless `smooth` is false) smoothed, as they are plotted.
+QVector<double> plottedValues(const QVector<double>& samples, int type, int capturedBore, const ScaleUnits& units,
+                              bool smooth = true);
 
 }  // namespace kelvanta::daq

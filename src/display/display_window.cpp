@@ -148,7 +148,7 @@ QWidget* DisplayWindow::buildInputs()
         m_inputName[i] = new QLabel(box);
         m_inputName[i]->setObjectName(QStringLiteral("lblInput%1").arg(i));
         m_inputName[i]->setMinimumWidth(90);
-        m_inputState[i] = new QLabel(QStringLiteral("Open"), box);
+        m_inputState[i] = new QLabel(box);  // no state until monitored
         m_inputState[i]->setObjectName(QStringLiteral("lblInputState%1").arg(i));
         m_inputState[i]->setMinimumWidth(48);
         if (i < 7) {
@@ -190,7 +190,7 @@ QWidget* DisplayWindow::buildOutputs()
             g->addWidget(m_close[i], i, 2);
             g->addWidget(m_open[i], i, 3);
         } else if (i != 5) {
-            m_outputState[i] = new QLabel(QStringLiteral("Open"), box);
+            m_outputState[i] = new QLabel(box);
             m_outputState[i]->setObjectName(QStringLiteral("lblOutputState%1").arg(i));
             g->addWidget(m_outputState[i], i, 2);
         }
@@ -265,6 +265,9 @@ QWidget* DisplayWindow::buildMotion()
                                                       "them to Stop immediately."),
                             jogBox);
     text->setWordWrap(true);
+    // Two lines whatever the window's height: a squeezed window (1024 x 600) scrolls instead
+    // of cutting the hint.
+    text->setMinimumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     jg->addWidget(text, 1, 0, 1, 2);
     // A jog runs at the controller's default speed: shown here, as the controller has it.
     m_jogSpeed = new QLabel(QStringLiteral("Jog speed: not read yet"), jogBox);
@@ -317,10 +320,13 @@ void DisplayWindow::refreshNames()
 {
     const Settings& s = settings();
     for (int i = 0; i < 8; ++i) {
+        // An unnamed input or output keeps the number as its name: shown "Input 3", not "3".
         const QString in = i < 7 ? s.InputNames.value(i).trimmed() : QString();
-        m_inputName[i]->setText(in.isEmpty() ? defaultInputName(i) : in);
+        const bool inNamed = !in.isEmpty() && in != QString::number(i + 1);
+        m_inputName[i]->setText(inNamed ? in : defaultInputName(i));
         const QString out = i < 4 ? s.OutputNames.value(i).trimmed() : QString();
-        m_outputName[i]->setText(out.isEmpty() ? defaultOutputName(i) : out);
+        const bool outNamed = !out.isEmpty() && out != QString::number(i + 1);
+        m_outputName[i]->setText(outNamed ? out : defaultOutputName(i));
     }
 }
 
@@ -372,6 +378,7 @@ void DisplayWindow::StopMonitoring()
         ChangeInput(i, 1);
         ChangeOutput(i, 0);
     }
+    showNoState();
     if (wasOn)
         Q_EMIT monitoringChanged(false);
 }
@@ -525,6 +532,18 @@ void DisplayWindow::activated()
         m_host.menuStates()[MenuItem::Run].enabled = true;
         m_host.menuStates()[MenuItem::Stop].enabled = false;
         m_host.applyMenuStates();
+    }
+}
+
+void DisplayWindow::showNoState()
+{
+    // Not monitored: no state is known, and "Enabled: Open" would read as a disabled controller.
+    for (int i = 0; i < 8; ++i) {
+        m_inputState[i]->clear();
+        m_inputLamp[i]->setFilled(false);
+        if (m_outputState[i])
+            m_outputState[i]->clear();
+        m_outputLamp[i]->setFilled(false);
     }
 }
 

@@ -127,6 +127,8 @@ protected:
 
 private:
     void buildUi();
+    // Inputs and outputs shown without a state (not monitored).
+    void showNoState();
     QWidget* buildInputs();
     QWidget* buildOutputs();
     QWidget* buildPositions();

@@ -47,4 +47,15 @@ QString SampleHistory::csv(const QList<ChartSample>& samples, const QString& uni
     return text;
 }
 
+qint64 gapThresholdMs(const QList<ChartSample>& samples)
+{
+    QList<qint64> steps;
+    for (qsizetype i = 1; i < samples.size(); ++i)
+        steps << samples[i].ms - samples[i - 1].ms;
+    if (steps.isEmpty())
+        return 2000;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return std::max<qint64>(2000, 3 * steps[steps.size() / 2]);
+}
+
 }  // namespace kelvanta

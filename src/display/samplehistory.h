@@ -38,6 +38,10 @@ private:
     QList<ChartSample> m_samples;
 };
 
+// The longest time between two samples that the chart still joins with a line: three times
+// the usual time between samples, at least 2 seconds. A longer stretch without samples is a gap.
+qint64 gapThresholdMs(const QList<ChartSample>& samples);
+
 // A span clamped to what the chart offers.
 int clampSpanSeconds(int seconds);
 

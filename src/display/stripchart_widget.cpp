@@ -85,7 +85,10 @@ protected:
             auto yOf = [&](double v) { return box.bottom() - (v - lo) / (hi - lo) * box.height(); };
             auto xOf = [&](qint64 ms) { return box.left() + double(ms - start) / double(end - start) * box.width(); };
             p.setFont(font());
-            for (double v = lo; v <= hi + step / 2; v += step) {
+            for (int k = 0; lo + k * step <= hi + step / 2; ++k) {
+                double v = lo + k * step;
+                if (std::abs(v) < step * 1e-6)
+                    v = 0;  // not -6.9e-18
                 const double y = yOf(v);
                 p.setPen(QColor(230, 230, 230));
                 p.drawLine(QPointF(box.left() + 1, y), QPointF(box.right() - 1, y));
@@ -96,16 +99,21 @@ protected:
             }
             p.save();
             p.setClipRect(box);
+            const qint64 gap = gapThresholdMs(samples);
             for (const auto& [color, member] : series) {
                 QPainterPath path;
+                qint64 previous = 0;
                 bool started = false;
                 for (const ChartSample& s : samples) {
                     const QPointF pt(xOf(s.ms), yOf(s.*member));
-                    if (!started)
+                    // No samples for a while (a reset, a pause of monitoring): a gap, not a
+                    // ramp the carrier never made.
+                    if (!started || s.ms - previous > gap)
                         path.moveTo(pt);
                     else
                         path.lineTo(pt);
                     started = true;
+                    previous = s.ms;
                 }
                 p.setPen(QPen(color, 1.6));
                 p.drawPath(path);

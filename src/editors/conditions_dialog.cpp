@@ -62,8 +62,11 @@ WaitInDialog::WaitInDialog(const QString& commandType, const ProgramLine& curren
         const ConditionChoice choice = loadCondition(ConditionSide::Inputs, current.condition, current.Output);
         bool ok = false;
         const bool zero = current.Output.toDouble(&ok) == 0 && ok;
-        // A pause whose mask is 0 as a number is switched off, as its description says.
-        if (zero && (!isMultipleCode(current.condition) || m_pause)) {
+        // A pause on selected inputs with none selected is switched off, as its description
+        // says; a BYTE of all zeros waits for every input closed and stays a condition.
+        const bool selectedCode =
+            current.condition == QLatin1String("A") || current.condition == QLatin1String("C");
+        if (zero && (!isMultipleCode(current.condition) || (m_pause && selectedCode))) {
             m_tabs->loadNew();
             m_turnOff->setChecked(true);
         } else {
@@ -133,9 +136,10 @@ IfGotoDialog::IfGotoDialog(const ProgramLine& current, QWidget* parent)
     m_tabs->singleLabel()->hide();
     auto* comparison = new QWidget(m_tabs);
     auto* cLayout = new QHBoxLayout(comparison);
-    m_var1 = variableList(comparison, QStringLiteral("Address"), QStringLiteral("Description"), true);
+    // Variables by number, as every other editor lists them; the line keeps their keys.
+    m_var1 = variableList(comparison, QStringLiteral("Reference"), QStringLiteral("Variable Name"), false);
     m_var1->setObjectName(QStringLiteral("VarList1"));
-    m_var2 = variableList(comparison, QStringLiteral("Address"), QStringLiteral("Description"), true);
+    m_var2 = variableList(comparison, QStringLiteral("Reference"), QStringLiteral("Variable Name"), false);
     m_var2->setObjectName(QStringLiteral("VarList2"));
     m_operators = new QListWidget(comparison);
     m_operators->setObjectName(QStringLiteral("lstOperator"));
@@ -180,7 +184,7 @@ IfGotoDialog::IfGotoDialog(const ProgramLine& current, QWidget* parent)
         m_tabs->setCurrentIndex(2);
         auto select = [](QTreeWidget* list, const QString& key) {
             for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(0) == key)
+                if (VariableKey(list->topLevelItem(i)->data(0, Qt::UserRole).toInt()) == key)
                     list->setCurrentItem(list->topLevelItem(i));
         };
         select(m_var1, current.Setting);
@@ -235,8 +239,8 @@ bool IfGotoDialog::build(ProgramLine& line)
                                          "operator between them."));
         line.command = QStringLiteral("GT");
         line.condition = comparisonString(program, op, t);
-        line.Setting = a->text(0);
-        line.VariableUsed = b->text(0);
+        line.Setting = VariableKey(a->data(0, Qt::UserRole).toInt());
+        line.VariableUsed = VariableKey(b->data(0, Qt::UserRole).toInt());
         return true;
     }
     const ConditionChoice c = m_tabs->choice();
@@ -363,7 +367,7 @@ bool FdSensorDialog::build(ProgramLine& line)
     line.Setting = QStringLiteral("1");
     line.condition = c.code;
     line.Output = conditionOutput(ConditionSide::Inputs, c);
-    line.Speed = v.byVariable ? writeField(v, ss) : LineValue(roundTo(s.baseSpeed(v.shown), 2));
+    line.Speed = v.byVariable ? writeField(v, ss) : LineValue(roundKeepingNonZero(s.baseSpeed(v.shown), 2));
     return true;
 }
 

@@ -152,8 +152,61 @@ void EditorDialog::pressOK()
         reject();
         return;
     }
+    if (NumberField* field = fieldOutsideBounds()) {
+        showField(field);
+        refuse(field->text().trimmed() + QStringLiteral(" is out of range: enter a value ") + field->rangeText() +
+                   QLatin1Char('.'),
+               true, QStringLiteral("Value out of range"));
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
     m_result = line;
     accept();
+}
+
+namespace {
+
+// The tab widget whose page holds w directly, and that page's index; nothing for a widget that
+// is not a tab page.
+std::pair<QTabWidget*, int> tabOfPage(QWidget* w)
+{
+    QWidget* stack = w->parentWidget();
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (!tabs)
+        return {nullptr, -1};
+    return {tabs, tabs->indexOf(w)};
+}
+
+}  // namespace
+
+NumberField* EditorDialog::fieldOutsideBounds() const
+{
+    // A field counts when the user can reach it: not hidden and not on a tab taken away.
+    for (NumberField* field : findChildren<NumberField*>()) {
+        if (!field->outsideBounds() || !field->isEnabledTo(this))
+            continue;
+        bool reachable = true;
+        for (QWidget* w = field; w && w != this; w = w->parentWidget()) {
+            const auto [tabs, index] = tabOfPage(w);
+            if (tabs ? !tabs->isTabVisible(index) : w->isHidden()) {
+                reachable = false;
+                break;
+            }
+        }
+        if (reachable)
+            return field;
+    }
+    return nullptr;
+}
+
+void EditorDialog::showField(NumberField* field)
+{
+    for (QWidget* w = field; w && w != this; w = w->parentWidget()) {
+        const auto [tabs, index] = tabOfPage(w);
+        if (tabs)
+            tabs->setCurrentIndex(index);
+    }
 }
 
 void EditorDialog::setTitleText(const QString& text)

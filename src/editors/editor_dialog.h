@@ -75,6 +75,10 @@ protected:
     // Shows a problem's message; returns false for the caller's convenience.
     bool refuse(const QString& text, bool exclamation = true, const QString& title = QString());
     void showEvent(QShowEvent* event) override;
+    // A field the user can reach that holds a value outside its bounds, or nullptr.
+    NumberField* fieldOutsideBounds() const;
+    // Brings the tab that holds a field to the front.
+    void showField(NumberField* field);
 
     bool m_loading = false;
 

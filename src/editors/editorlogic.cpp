@@ -36,6 +36,12 @@ double roundTo(double value, int decimals)
     return roundHalfEven(nearest) / f;
 }
 
+double roundKeepingNonZero(double value, int decimals)
+{
+    const double r = roundTo(value, decimals);
+    return r == 0 && value != 0 ? value : r;
+}
+
 // ---------------------------------------------------------------- conditions
 
 bool isMultipleCode(const QString& code)

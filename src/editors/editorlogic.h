@@ -28,6 +28,9 @@ LineValue writeField(const ValueOrVariable& v, const UnitInfo& unit);
 
 // Rounds to `decimals` places, a half going to the even digit.
 double roundTo(double value, int decimals);
+// roundTo, except that a value that is not zero never becomes zero (a small value shown in
+// millimetres is kept as it is rather than stored as 0 inches).
+double roundKeepingNonZero(double value, int decimals);
 
 // ---- conditions
 

@@ -166,6 +166,7 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     const QString& c = line.command;
     const bool isMove = c == QLatin1String("FP") || c == QLatin1String("FL");
     if (!isMove) {
+        line.condition.clear();
         m_absolute->setChecked(true);
         m_forward->setChecked(true);
         // Without motion defaults (no setup loaded yet) a new move starts from values any

@@ -51,8 +51,25 @@ std::function<void()>& reopenPaletteHook()
 
 }  // namespace
 
-std::unique_ptr<EditorDialog> editorForTag(const QString& tag, const ProgramLine& current)
+bool editorOwns(const QString& tag, const QString& command)
 {
+    if (tag == QLatin1String("move") || tag == QLatin1String("move&output"))
+        return command == QLatin1String("FL") || command == QLatin1String("FP");
+    if (tag == QLatin1String("input") || tag == QLatin1String("Pause"))
+        return command == QLatin1String("WI") || command == QLatin1String("PI");
+    for (const auto& [c, t] : commandTags)
+        if (command == QLatin1String(c))
+            return tag == QLatin1String(t);
+    return false;
+}
+
+std::unique_ptr<EditorDialog> editorForTag(const QString& tag, const ProgramLine& stored)
+{
+    // A new line starts from its command's defaults: an emptied row keeps fields of the
+    // line it held (an output condition, a program jump) that the user never chose here.
+    ProgramLine fresh;
+    fresh.command = stored.command;
+    const ProgramLine& current = editorOwns(tag, stored.command) ? stored : fresh;
     if (tag == QLatin1String("move") || tag == QLatin1String("move&output")) {
         FeedDialog::CommandType() = tag;
         return std::make_unique<FeedDialog>(tag, current);

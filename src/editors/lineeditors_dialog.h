@@ -17,8 +17,10 @@ class ProgramWindow;
 class WorkFunctionHost;
 
 // The editor for a palette tag ("move", "move&output", "time", ...) on a line, or nullptr
-// for a tag without an editor.
+// for a tag without an editor. A line of another command (an emptied row) opens as a new line.
 std::unique_ptr<EditorDialog> editorForTag(const QString& tag, const ProgramLine& current);
+// Whether the editor of a palette tag edits lines of this command.
+bool editorOwns(const QString& tag, const QString& command);
 // The palette tag whose editor edits a stored line ("" for none: "EN", "RE", "ST", ...).
 QString tagForLine(const ProgramLine& line);
 

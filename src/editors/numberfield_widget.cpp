@@ -2,6 +2,7 @@
 
 #include "setup/units.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
@@ -70,7 +71,50 @@ double NumberField::currentValue() const
     const std::optional<double> v = parse(*this, text());
     if (!v)
         return value();
-    return std::clamp(*v, minimum(), maximum());
+    return *v;
+}
+
+bool NumberField::outsideBounds() const
+{
+    const std::optional<double> v = parse(*this, text());
+    return v && (*v < minimum() || *v > maximum());
+}
+
+QString NumberField::rangeText() const
+{
+    return QStringLiteral("between ") + textFromValue(minimum()) + QStringLiteral(" and ") + textFromValue(maximum());
+}
+
+template <class F>
+void NumberField::keepingTypedText(F&& handler)
+{
+    const QString typed = lineEdit()->text();
+    const bool keep = outsideBounds();
+    handler();
+    if (keep && lineEdit()->text() != typed) {
+        lineEdit()->setText(typed);
+        onTextEdited(typed);
+    }
+}
+
+void NumberField::focusOutEvent(QFocusEvent* event)
+{
+    keepingTypedText([&] { QDoubleSpinBox::focusOutEvent(event); });
+}
+
+void NumberField::hideEvent(QHideEvent* event)
+{
+    keepingTypedText([&] { QDoubleSpinBox::hideEvent(event); });
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && outsideBounds()) {
+        // Left to the window's default button, which refuses the value and names the range.
+        event->ignore();
+        return;
+    }
+    QDoubleSpinBox::keyPressEvent(event);
 }
 
 QValidator::State NumberField::validate(QString& input, int& pos) const
@@ -116,8 +160,9 @@ void NumberField::refreshTip()
         setToolTip(m_fixedTip);
         return;
     }
-    setToolTip(QStringLiteral("Between ") + textFromValue(minimum()) + QStringLiteral(" and ") +
-               textFromValue(maximum()));
+    QString range = rangeText();
+    range[0] = range[0].toUpper();
+    setToolTip(range);
 }
 
 }  // namespace kelvanta

@@ -1,8 +1,8 @@
 #pragma once
 // The editors' numeric field: a spin box with bounds and decimal places (whole numbers with 0
-// decimals). While the user types, a value outside the bounds is allowed but shown on a red
-// background with the bounds in the tip; when the field is left (or Enter is pressed) the
-// value is set to the nearest bound.
+// decimals). A value typed outside the bounds is kept as typed, shown on a red background with
+// the bounds in the tip, also when the field is left or Enter is pressed: the editor's OK then
+// refuses it and names the range, so a line never stores a value other than the one shown.
 
 #include <QDoubleSpinBox>
 
@@ -16,13 +16,22 @@ public:
     void setBounds(double low, double high, int decimals);
     // The decimals of a unit's display format ("0.00" gives 2).
     void setUnitFormat(const QString& format);
-    // The value shown, also while the text typed is outside the bounds (clamped then).
+    // The value shown, also when the text typed is outside the bounds.
     double currentValue() const;
+    // The text shown is a number outside the bounds.
+    bool outsideBounds() const;
+    // "between <low> and <high>", as the tip names the bounds.
+    QString rangeText() const;
     // A tip of its own instead of the bounds.
     void setFixedTip(const QString& tip);
 
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     // The text typed is (or is no longer) outside the bounds.
@@ -31,6 +40,10 @@ Q_SIGNALS:
 private:
     void onTextEdited(const QString& text);
     void refreshTip();
+    // Runs a base handler that would set an out-of-bounds text to the nearest bound, and
+    // puts the text typed back.
+    template <class F>
+    void keepingTypedText(F&& handler);
     bool m_outside = false;
     QString m_fixedTip;
 };

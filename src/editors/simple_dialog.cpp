@@ -298,7 +298,7 @@ bool DefPosDialog::build(ProgramLine& line)
 {
     line = ProgramLine{};
     line.command = QStringLiteral("DP");
-    line.Data = roundTo(settings().baseDistance(m_position->currentValue()), 2);
+    line.Data = roundKeepingNonZero(settings().baseDistance(m_position->currentValue()), 2);
     return true;
 }
 
@@ -319,6 +319,14 @@ CommentDialog::CommentDialog(const ProgramLine& current, QWidget* parent)
                                           "each program"),
                            this));
     auto refresh = [this, count] {
+        // "\" ends a text in the controller's language: like the message editor, the key is
+        // ignored (and taken out of pasted text).
+        if (m_text->text().contains(QLatin1Char('\\'))) {
+            const QString before = m_text->text().left(m_text->cursorPosition());
+            const int pos = int(before.size() - before.count(QLatin1Char('\\')));
+            m_text->setText(QString(m_text->text()).remove(QLatin1Char('\\')));
+            m_text->setCursorPosition(pos);
+        }
         count->setText(QStringLiteral("%1 characters").arg(m_text->text().size()));
     };
     connect(m_text, &QLineEdit::textChanged, this, refresh);
@@ -329,6 +337,8 @@ CommentDialog::CommentDialog(const ProgramLine& current, QWidget* parent)
 
 bool CommentDialog::build(ProgramLine& line)
 {
+    if (m_text->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Type the text of the comment: an empty comment cannot be stored."));
     line = ProgramLine{};
     line.command = QStringLiteral("NO");
     line.Data = LineValue(m_text->text());
@@ -407,7 +417,7 @@ bool PosRptDialog::build(ProgramLine& line)
 {
     line = ProgramLine{};
     line.command = QStringLiteral("PR");
-    line.Data = roundTo(settings().baseDistance(m_band->currentValue()), 3);
+    line.Data = roundKeepingNonZero(settings().baseDistance(m_band->currentValue()), 3);
     return true;
 }
 
@@ -524,6 +534,8 @@ PrmptRdDialog::PrmptRdDialog(const ProgramLine& current, QWidget* parent)
     connect(m_prompt, &QCheckBox::toggled, this, [this](bool on) {
         m_list->setVisible(on);
         m_distance->setVisible(on);
+        // The window grows (and shrinks) with the list, so nothing is drawn over the notes.
+        adjustSize();
     });
 
     if (is(current, "MG")) {

@@ -114,9 +114,10 @@ SetVarDialog::SetVarDialog(const ProgramLine& current, QWidget* parent)
     m_distance = new QCheckBox(QStringLiteral("This will be a distance or a velocity"), this);
     m_distance->setObjectName(QStringLiteral("chkDistance"));
     right->addWidget(m_distance);
-    m_note = new QLabel(QStringLiteral("Note: Enter time in milliseconds"), this);
+    m_note = new QLabel(QStringLiteral("Note: a value used as a time is in milliseconds"), this);
     m_note->setStyleSheet(QStringLiteral("color: #B91C1C;"));
     right->addWidget(m_note);
+    connect(m_distance, &QCheckBox::toggled, this, [this] { onSourceChanged(); });
     right->addStretch(1);
     row->addLayout(right, 1);
     body()->addLayout(row);
@@ -191,6 +192,7 @@ void SetVarDialog::onSourceChanged()
     const bool numerical = m_sources->currentItem() && m_sources->currentItem()->text() == allSources().at(0);
     m_value->setVisible(numerical);
     m_distance->setVisible(numerical);
+    m_note->setVisible(numerical && !m_distance->isChecked());
 }
 
 bool SetVarDialog::build(ProgramLine& line)

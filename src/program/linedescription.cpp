@@ -229,8 +229,9 @@ QString sentence(const ProgramLine& l, const Settings& s)
         return conditionPhrase(Phrase::Wait, l.condition, O) + byteNote(l.condition);
     if (is(c, "PI")) {
         // Pausing is switched off by an Output of 0 compared as a number, so the bit text
-        // "00000000" (which the controller reads as a zero mask) switches it off as well.
-        if (equals(l.Output, 0))
+        // "00000000" of selected inputs (a zero mask) switches it off as well; a BYTE of
+        // zeros is a pattern (every input closed), not a mask.
+        if (equals(l.Output, 0) && l.condition != QLatin1String("8"))
             return QStringLiteral("Pause on Input disabled");
         return conditionPhrase(Phrase::Pause, l.condition, O) + byteNote(l.condition);
     }

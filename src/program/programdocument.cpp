@@ -213,20 +213,24 @@ void ProgramDocument::DeleteRows()
     commit(before);
 }
 
+bool ProgramDocument::mayPushOut(int from, int n, const QString& title)
+{
+    const bool used = std::any_of(Lines.begin() + from, Lines.end(), [](const ProgramLine& l) { return !l.isEmpty(); });
+    if (!used)
+        return true;
+    const QString text = QStringLiteral("The last %1 lines of the program are not empty. If you continue, "
+                                        "their content will be lost.\r\rDo you want to continue anyway?")
+                             .arg(n);
+    return m_prompter.message(text, Icon::Question, Buttons::YesNo, title) == Answer::Yes;
+}
+
 void ProgramDocument::InsertRows()
 {
     const int n = std::max<int>(NumofSelRows, 1);
-    const bool lastRowsUsed = std::any_of(Lines.begin() + (RowCount - 1 - n), Lines.end(),
-                                          [](const ProgramLine& l) { return !l.isEmpty(); });
     // Asked for one row as well as for several: a row about to be pushed out is never lost
     // without the user's consent.
-    if (lastRowsUsed) {
-        const QString text = QStringLiteral("The last %1 lines of the program are not empty. If you continue, "
-                                            "their content will be lost.\r\rDo you want to continue anyway?")
-                                 .arg(n);
-        if (m_prompter.message(text, Icon::Question, Buttons::YesNo, QStringLiteral("Insert lines")) != Answer::Yes)
-            return;
-    }
+    if (!mayPushOut(RowCount - 1 - n, n, QStringLiteral("Insert lines")))
+        return;
     const Snapshot before = snapshot();
     const int at = CurrentRow;
     for (int j = LastRow; j >= at + n; --j)
@@ -286,6 +290,31 @@ void ProgramDocument::PasteRows()
         Lines[top + i] = m_clipboard.rows[i];
     UpdateGrid();
     setSelection(top, bottom);
+    commit(before);
+}
+
+void ProgramDocument::PasteInsertedRows()
+{
+    const int at = SelTop;
+    const int n = std::min(static_cast<int>(m_clipboard.rows.size()), LastRow - at + 1);
+    if (n <= 0)
+        return;
+    if (!mayPushOut(std::max(at, LastRow - n + 1), n, QStringLiteral("Paste lines")))
+        return;
+    const Snapshot before = snapshot();
+    for (int j = LastRow; j >= at + n; --j)
+        Lines[j] = Lines[j - n];
+    shiftJumpTargets(at, n, false);
+    for (int i = 0; i < n; ++i) {
+        ProgramLine l = m_clipboard.rows[i];
+        bool ok = false;
+        const double target = l.LineNum.toDouble(&ok);
+        if (l.isJump() && !l.JumpProgram && ok && target >= at)
+            l.LineNum = target + n;
+        Lines[at + i] = l;
+    }
+    UpdateGrid();
+    setSelection(at, at + n - 1);
     commit(before);
 }
 

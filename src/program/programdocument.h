@@ -57,6 +57,10 @@ public:
     void CutRows();
     void CopyRows();
     void PasteRows();
+    // Inserts the copied rows above the first selected row: the rows below move down (the
+    // ones pushed past the last row are lost, after a question when they hold commands) and
+    // every jump to a row that moved, the pasted ones included, follows it.
+    void PasteInsertedRows();
     void ClearRows();
 
     // Selects one whole row (clamped to 1..100).
@@ -113,6 +117,9 @@ private:
     void commit(const std::optional<Snapshot>& before);
     void refreshSaved();
     void shiftJumpTargets(int from, int by, bool strictlyAfter);
+    // Rows `from` to the end are about to be pushed out by n rows: true when they are empty or
+    // the user agrees to lose them.
+    bool mayPushOut(int from, int n, const QString& title);
     bool validRow(int row) const { return row >= 0 && row < RowCount; }
 
     Prompter& m_prompter;

@@ -34,6 +34,29 @@ bool Save(ProgramDocument& doc, const Settings& settings, Prompter& prompter)
     return true;
 }
 
+namespace {
+
+// A program file is text whose first line is a controller command (two letters). A picture, a
+// setup file ("[Setup]") or a data file ("#...") is not one; a file of blank lines is left to
+// the loader, which says that it holds no program.
+bool looksLikeProgram(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    for (QByteArray line : bytes.split('\n')) {
+        line = line.trimmed();
+        while (line.startsWith('>'))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line == "\r")
+            continue;
+        const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        return line.size() >= 2 && letter(line.at(0)) && letter(line.at(1));
+    }
+    return true;
+}
+
+}  // namespace
+
 LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& prompter)
 {
     const QString title = QStringLiteral("Open Program");
@@ -55,6 +78,15 @@ LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& promp
     if (file.error() != QFileDevice::NoError) {
         prompter.message(QStringLiteral("The file ") + doc.FileName + QStringLiteral(" could not be read: ") +
                              file.errorString(),
+                         Icon::Exclamation, Buttons::OK, title);
+        return {};
+    }
+    QByteArray lines = bytes;
+    lines.replace('\r', '\n');
+    if (!looksLikeProgram(lines)) {
+        prompter.message(QStringLiteral("The file ") + doc.FileName +
+                             QStringLiteral(" is not a program file: a program file holds the controller's commands, "
+                                            "one a line."),
                          Icon::Exclamation, Buttons::OK, title);
         return {};
     }

@@ -34,7 +34,7 @@ QString describeError(const std::exception& e) { return QString::fromLocal8Bit(e
 const QList<MenuItem>& programItems()
 {
     static const QList<MenuItem> items = {MenuItem::Save,  MenuItem::SaveAs, MenuItem::Print,       MenuItem::EditLine,
-                                          MenuItem::Cut,   MenuItem::Copy,   MenuItem::Paste,       MenuItem::Clear,
+                                          MenuItem::Cut,   MenuItem::Copy,   MenuItem::Paste,       MenuItem::PasteInserted, MenuItem::Clear,
                                           MenuItem::Insert, MenuItem::Delete, MenuItem::CheckSyntax, MenuItem::ViewSource,
                                           MenuItem::Download};
     return items;
@@ -535,6 +535,9 @@ void ProgrammingFunction::editCommand(MenuItem item)
         break;
     case MenuItem::Paste:
         doc.PasteRows();
+        break;
+    case MenuItem::PasteInserted:
+        doc.PasteInsertedRows();
         break;
     case MenuItem::Clear:
         if (childrenOpen)

@@ -48,6 +48,25 @@ namespace {
 
 }  // namespace
 
+QString filterSuffix(const QString& qtFilter)
+{
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = firstPattern.match(qtFilter);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+void prepareSaveDialog(QFileDialog& dialog, const QString& defaultSuffix)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A name typed without an extension takes the one of the file type chosen, so the type
+    // chosen decides what is written (and what the overwrite question is about).
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& f) {
+        const QString suffix = filterSuffix(f);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+    });
+}
+
 // "Program files (*.prg)|*.prg;*.PRG|All files (*.*)|*.*" -> "Program files (*.prg *.PRG);;All files (*)":
 // each label keeps its words, and the patterns are said once, as the file dialog uses them.
 QString qtFileFilter(const QString& filter)
@@ -450,8 +469,7 @@ QString MainWindow::chooseSaveFile(const QString& title, const QString& filter, 
     if (saveDialog)
         return saveDialog(title, filter, preset);
     QFileDialog dialog(this, title, QDir::current().filePath(QFileInfo(preset).fileName()), qtFileFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
+    prepareSaveDialog(dialog, defaultSuffix);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return dialog.selectedFiles().constFirst();
     return QString();

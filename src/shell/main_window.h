@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QFileDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
@@ -31,6 +32,11 @@ class WaitingDialog;
 
 // A filter in the "label|patterns|label|patterns" form, as the file dialog shows it.
 QString qtFileFilter(const QString& filter);
+// The extension of a file dialog filter's first pattern ("PNG picture (*.png)" gives "png"),
+// empty for "*".
+QString filterSuffix(const QString& qtFilter);
+// A save dialog whose default extension follows the file type the user chooses.
+void prepareSaveDialog(QFileDialog& dialog, const QString& defaultSuffix);
 
 class MainWindow : public QMainWindow, public WorkFunctionHost {
     Q_OBJECT
@@ -193,6 +199,7 @@ private:
     bool m_workingOffline = false;
     QAction* m_nextWindow = nullptr;
     QAction* m_previousWindow = nullptr;
+    QAction* m_closeWindow = nullptr;
     bool m_errorReasonShown = false;  // the status bar has said why the controller is in error
     int m_busyDepth = 0;
 };

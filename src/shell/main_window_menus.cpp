@@ -2,6 +2,7 @@
 // which command of the active work function it runs.
 #include "shell/main_window.h"
 
+#include "program/program_window.h"
 #include "program/programming_function.h"
 #include "ui/icons.h"
 
@@ -37,6 +38,7 @@ void MainWindow::createActions()
         {MenuItem::Cut, QStringLiteral("Cu&t Lines"), {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, QStringLiteral("cut")},
         {MenuItem::Copy, QStringLiteral("&Copy Lines"), {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)}, QStringLiteral("copy")},
         {MenuItem::Paste, QStringLiteral("&Paste Lines"), {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}, QStringLiteral("paste")},
+        {MenuItem::PasteInserted, QStringLiteral("Paste In&serted"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, {}},
         {MenuItem::Clear, QStringLiteral("Cle&ar Lines"), {}, QStringLiteral("clear")},
         {MenuItem::Insert, QStringLiteral("&Insert Line"), {}, QStringLiteral("insert")},
         {MenuItem::Delete, QStringLiteral("&Delete Lines"), {QKeySequence(Qt::Key_Delete)}, QStringLiteral("delete")},
@@ -75,7 +77,7 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Print], &QAction::triggered, this, [this] { filePrint(); });
     connect(m_actions[MenuItem::PrintSetup], &QAction::triggered, this, &MainWindow::filePrintSetup);
     connect(m_actions[MenuItem::Exit], &QAction::triggered, this, &QWidget::close);
-    for (MenuItem item : {MenuItem::Undo, MenuItem::Redo, MenuItem::EditLine, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::Clear,
+    for (MenuItem item : {MenuItem::Undo, MenuItem::Redo, MenuItem::EditLine, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::PasteInserted, MenuItem::Clear,
                           MenuItem::Insert, MenuItem::Delete})
         connect(m_actions[item], &QAction::triggered, this, [this, item] { editCommand(item); });
     connect(m_actions[MenuItem::ToolsSetup], &QAction::triggered, this, [this] { btnFunction_Click(1); });
@@ -107,6 +109,18 @@ void MainWindow::createActions()
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
+    // Ctrl+F4 closes the program window in front (which asks about unsaved changes); the
+    // windows of the other work functions belong to their function and stay.
+    m_closeWindow = new QAction(QStringLiteral("C&lose Program Window"), this);
+    m_closeWindow->setObjectName(QStringLiteral("mnCloseWindow"));
+    m_closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    m_closeWindow->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_closeWindow);
+    connect(m_closeWindow, &QAction::triggered, this, [this] {
+        QMdiSubWindow* sub = m_mdi->activeSubWindow();
+        if (sub && qobject_cast<ProgramWindow*>(sub->widget()))
+            sub->close();
+    });
     connect(m_nextWindow, &QAction::triggered, this, [this] { m_mdi->activateNextSubWindow(); });
     connect(m_previousWindow, &QAction::triggered, this, [this] { m_mdi->activatePreviousSubWindow(); });
 }
@@ -134,6 +148,7 @@ void MainWindow::createMenus()
     m_editMenu->addAction(m_actions[MenuItem::Cut]);
     m_editMenu->addAction(m_actions[MenuItem::Copy]);
     m_editMenu->addAction(m_actions[MenuItem::Paste]);
+    m_editMenu->addAction(m_actions[MenuItem::PasteInserted]);
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_actions[MenuItem::Clear]);
     m_editMenu->addSeparator();
@@ -187,6 +202,7 @@ void MainWindow::updateWindowMenu()
     m_windowMenu->addSeparator();
     m_windowMenu->addAction(m_nextWindow);
     m_windowMenu->addAction(m_previousWindow);
+    m_windowMenu->addAction(m_closeWindow);
     if (QDockWidget* dock = m_functions[1] ? programming().paletteDock() : nullptr) {
         m_windowMenu->addSeparator();
         QAction* palette = m_windowMenu->addAction(QStringLiteral("Program &Options"));
@@ -204,7 +220,11 @@ void MainWindow::updateWindowMenu()
             m_windowMenu->addSeparator();
             first = false;
         }
-        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+        // The title's "[*]" is where the modified mark goes, not text to show.
+        QString title = w->windowTitle();
+        const bool modified = w->isWindowModified() || (w->widget() && w->widget()->isWindowModified());
+        title.replace(QLatin1String("[*]"), modified ? QStringLiteral("*") : QString());
+        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(title));
         a->setCheckable(true);
         a->setChecked(w == m_mdi->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, p = QPointer<QMdiSubWindow>(w)] {

@@ -368,6 +368,11 @@ void Tour::start(std::function<void(int)> finished)
             return;
         m->messageBox()->setPlainText(QStringLiteral("Load the next part"));
         shoot(QStringLiteral("editor-message"));
+        // Asking for a value shows the variable list: the window grows to hold it.
+        m->promptBox()->setChecked(true);
+        m->variableList()->setCurrentItem(m->variableList()->topLevelItem(12));
+        QApplication::processEvents();
+        shoot(QStringLiteral("editor-prompt"));
         m->pressOK();
     });
     add(QString(), [&w] { w.programming().paletteClick(QStringLiteral("PandR")); });
@@ -579,6 +584,14 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->home(0);
         }, [idle, display] { return idle() && display() && !display()->positionUnknown(); }, 2500);
+        // A small screen: the window at 1024 x 600 keeps the chart and the jog hint readable.
+        auto normalSize = std::make_shared<QSize>();
+        add(QStringLiteral("display-1024x600"), [&w, normalSize] {
+            *normalSize = w.size();
+            w.showNormal();
+            w.resize(1024, 600);
+        }, {}, 800);
+        add(QString(), [&w, normalSize] { w.resize(*normalSize); }, {}, 300);
     }
     // Data acquisition: a recorded move on the simulated controller, its graph, a zoom, the
     // data file saved and reopened, and the graph printed into a PDF.
@@ -618,6 +631,21 @@ void Tour::start(std::function<void(int)> finished)
             const daq::PlotModel& m = graph->model();
             daq->window()->setReadout(graph->readoutAt(QPointF((m.Xleft + m.Xspan * 0.4) / 15.0, 10)));
         }, {}, 300);
+        add(QStringLiteral("daq-as-recorded"), [this, daq] {
+            // The samples as recorded, then smoothed again (the default look).
+            daq->window()->graph()->resetZoom();
+            daq->setSmoothing(false);
+            GraphWidget* graph = daq->window()->graph();
+            const daq::PlotModel& m = graph->model();
+            daq->window()->setReadout(graph->readoutAt(QPointF((m.Xleft + m.Xspan * 0.3) / 15.0, 10)));
+            check(!daq->smoothing(), "the Smoothing toggle shows the samples as recorded");
+        }, {}, 300);
+        add(QStringLiteral("daq-smoothed"), [daq] {
+            daq->setSmoothing(true);
+            GraphWidget* graph = daq->window()->graph();
+            const daq::PlotModel& m = graph->model();
+            daq->window()->setReadout(graph->readoutAt(QPointF((m.Xleft + m.Xspan * 0.3) / 15.0, 10)));
+        }, {}, 300);
         add(QStringLiteral("daq-saved"), [&w, daqFile] {
             QFile::remove(daqFile);
             w.saveDialog = [daqFile](const QString&, const QString&, const QString&) { return daqFile; };
@@ -632,6 +660,10 @@ void Tour::start(std::function<void(int)> finished)
             w.openDialog = {};
             check(daq->hasTable() && daq->fileName() == daqFile, "the data file was reopened");
         }, {}, 300);
+        add(QStringLiteral("daq-compared"), [this, daq, daqFile] {
+            check(daq->compareWith(daqFile), "a data file is drawn over the recording");
+        }, {}, 300);
+        add(QString(), [daq] { daq->compareWith(QString()); }, {}, 100);
         add(QString(), [&w, daqPdf] {
             QFile::remove(daqPdf);
             sharedPrinter().setOutputFormat(QPrinter::PdfFormat);

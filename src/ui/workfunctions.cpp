@@ -84,7 +84,7 @@ bool applyMenuTable(qint16 function, MenuStates& states)
         {{MenuItem::CheckSyntax, MenuItem::ViewSource}, {H, V, H, H}},
         {{MenuItem::Run}, {H, V, V, V}},
         {{MenuItem::Stop}, {H, V, V, H}},
-        {{MenuItem::EditMenu, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste}, {H, V, H, H}},
+        {{MenuItem::EditMenu, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::PasteInserted}, {H, V, H, H}},
         {{MenuItem::Undo, MenuItem::Redo}, {U, V, U, U}},
         {{MenuItem::Upload}, {V, V, H, H}},
         {{MenuItem::Download}, {E, V, H, H}},

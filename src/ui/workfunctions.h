@@ -27,7 +27,7 @@ std::optional<WorkFunction> functionForFile(const QString& path);
 // The menu items whose state follows the active work function.
 enum class MenuItem {
     New, Open, Save, SaveAs, FileSeparator, Print, PrintSetup, Exit,
-    EditMenu, Undo, Redo, EditLine, Cut, Copy, Paste, Clear, Insert, Delete,
+    EditMenu, Undo, Redo, EditLine, Cut, Copy, Paste, PasteInserted, Clear, Insert, Delete,
     ToolsSetup, ToolsProgramming, ToolsDisplay, ToolsData,
     Download, Upload, Run, Stop, WorkOffline,
     CheckSyntax, ViewVariables, ViewSource, ShowTooltips, Terminal, AdvancedSettings,

@@ -264,7 +264,7 @@ TEST_F(DisplayWindowTest, TicksAreSkippedNotQueuedAndSevenFailuresStop)
     window->UpdateIO();
     EXPECT_FALSE(window->monitoring());
     EXPECT_TRUE(host.statuses.last().startsWith("Error while updating Input/Output status: "));
-    EXPECT_EQ(window->inputState(0)->text(), "Open");
+    EXPECT_EQ(window->inputState(0)->text(), QString()) << "no state shown without monitoring";
     EXPECT_TRUE(window->closeButton(0)->isEnabled());
 }
 
@@ -312,6 +312,39 @@ TEST_F(DisplayWindowTest, OutputsAndRenaming)
     window->renameOutput(1);
     EXPECT_EQ(window->outputName(1)->text(), "Gripper");
     settings().OutputNames[1].clear();
+}
+
+// Unnamed inputs and outputs keep their numbers as names and show as "Input 3"; without
+// monitoring no state is shown (an "Enabled: Open" would read as a disabled controller).
+TEST_F(DisplayWindowTest, DefaultNamesAndNoStateWithoutMonitoring)
+{
+    settings().InputNames[2] = QStringLiteral("3");
+    settings().OutputNames[3] = QStringLiteral("4");
+    window->refreshNames();
+    EXPECT_EQ(window->inputName(2)->text(), "Input 3");
+    EXPECT_EQ(window->outputName(3)->text(), "Output 4");
+    EXPECT_EQ(window->inputName(7)->text(), "Enabled");
+
+    window->StartMonitoring();
+    QTRY_COMPARE_WITH_TIMEOUT(window->inputState(7)->text().isEmpty(), false, 5000);
+    window->StopMonitoring();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(window->inputState(i)->text(), QString()) << i;
+    EXPECT_EQ(window->outputState(4)->text(), QString());
+}
+
+TEST(SampleHistoryTest, AStretchWithoutSamplesIsAGap)
+{
+    QList<ChartSample> samples;
+    for (int i = 0; i < 10; ++i)
+        samples.append({i * 600LL, 0, 0, 0});
+    EXPECT_EQ(gapThresholdMs(samples), 2000);
+    samples.append({5400 + 3300, 0, 0, 0});  // a reset of 3.3 s
+    EXPECT_LT(gapThresholdMs(samples), 3300);
+    QList<ChartSample> slow;
+    for (int i = 0; i < 10; ++i)
+        slow.append({i * 1500LL, 0, 0, 0});
+    EXPECT_EQ(gapThresholdMs(slow), 4500) << "a slow link's ordinary ticks are no gap";
 }
 
 TEST(SampleHistoryTest, SpansAndCsv)

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -246,6 +247,7 @@ TEST_F(EditorFixture, InputConditionEditors)
     jump.pressOK();
     EXPECT_EQ(jump.result().condition, "0000001000000101");
     EXPECT_EQ(jump.result().Setting, "8003h");
+    EXPECT_EQ(jump.varList1()->topLevelItem(3)->text(0), "3") << "listed by number, as in the other editors";
 
     FdSensorDialog feed(ProgramLine{.command = "CO"});
     feed.speedRow()->field()->setValue(0.01);
@@ -302,7 +304,7 @@ TEST_F(EditorFixture, SetVariableNeedsASourceAndKnowsVariable40)
     EXPECT_EQ(d.result().Data, LineValue(80));
 }
 
-TEST_F(EditorFixture, AValueTypedOutsideItsBoundsGoesToTheNearestBound)
+TEST_F(EditorFixture, AValueTypedOutsideItsBoundsStaysAsTypedAndRed)
 {
     NumberField field;
     field.setBounds(0, 100, 2);
@@ -310,15 +312,164 @@ TEST_F(EditorFixture, AValueTypedOutsideItsBoundsGoesToTheNearestBound)
     field.setFocus();
     field.selectAll();
     QTest::keyClicks(&field, QStringLiteral("250"));
-    EXPECT_EQ(field.styleSheet().contains(QStringLiteral("background")), true);  // shown while typing
-    EXPECT_DOUBLE_EQ(field.currentValue(), 100);
-    Q_EMIT field.editingFinished();
-    QString text = field.text();
-    field.fixup(text);
-    EXPECT_EQ(text, QStringLiteral("100.00"));
-    field.selectAll();
-    QTest::keyClicks(&field, QStringLiteral("-5"));
-    EXPECT_DOUBLE_EQ(field.currentValue(), 0);
+    EXPECT_TRUE(field.styleSheet().contains(QStringLiteral("background")));  // shown while typing
+    EXPECT_DOUBLE_EQ(field.currentValue(), 250);
+    EXPECT_TRUE(field.outsideBounds());
+    // Leaving the field, and hiding it, keep what the user typed (and its red).
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+    EXPECT_EQ(field.text(), QStringLiteral("250"));
+    EXPECT_TRUE(field.styleSheet().contains(QStringLiteral("background")));
+    field.hide();
+    EXPECT_EQ(field.text(), QStringLiteral("250"));
+    EXPECT_EQ(field.rangeText(), QStringLiteral("between 0.00 and 100.00"));
+}
+
+// OK never stores a value other than the one shown: the Part's own checks speak first, and a
+// value outside a field's bounds is refused with the range named.
+TEST_F(EditorFixture, OkRefusesAValueOutsideItsFieldNamingTheRange)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<EditorDialog>()> open;
+        std::function<NumberField*(EditorDialog&)> field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"go to line 500", [] { return std::make_unique<IfGotoDialog>(ProgramLine{.command = "CO"}); },
+         [](EditorDialog& d) { return static_cast<IfGotoDialog&>(d).lineField(); }, "500",
+         "500 is out of range: enter a value between 1 and 101."},
+        {"homing speed 99", [] { return std::make_unique<HomeDialog>(ProgramLine{.command = "CO"}); },
+         [](EditorDialog& d) { return static_cast<HomeDialog&>(d).speedField(); }, "99",
+         "Speed cannot be greater than 12 in/sec"},
+        {"incremental 0",
+         [] {
+             return std::make_unique<FeedDialog>(
+                 QStringLiteral("move"), ProgramLine{.command = "FL", .Data = 1.0, .Setting = "0", .Speed = 5.0,
+                                                     .AccelTime = 100.0, .Deceltime = "100"});
+         },
+         [](EditorDialog& d) { return static_cast<FeedDialog&>(d).row(3)->field(); }, "0",
+         "Distance in an Incremental move has to be greater than zero."},
+        {"torque 4 %", [] { return std::make_unique<HoldTorDialog>(ProgramLine{.command = "CO"}); },
+         [](EditorDialog& d) { return static_cast<HoldTorDialog&>(d).torqueField(); }, "4",
+         "4 is out of range: enter a value between 5 and 100."},
+        {"program 12", [] {
+             auto d = std::make_unique<IfGotoDialog>(ProgramLine{.command = "CO"});
+             d->findChild<QRadioButton*>(QStringLiteral("optProgram"))->setChecked(true);
+             return d;
+         },
+         [](EditorDialog& d) { return d.findChild<NumberField*>(QStringLiteral("txtProgram")); }, "12",
+         "12 is out of range: enter a value between 0 and 9."},
+    };
+    for (const Case& c : cases) {
+        prompter.messages.clear();
+        std::unique_ptr<EditorDialog> d = c.open();
+        NumberField* field = c.field(*d);
+        ASSERT_TRUE(field) << c.name;
+        field->findChild<QLineEdit*>()->setText(QString::fromLatin1(c.typed));
+        d->pressOK();
+        EXPECT_EQ(d->result().command, QString()) << c.name;  // nothing stored
+        ASSERT_EQ(prompter.messages.size(), 1) << c.name;
+        EXPECT_EQ(prompter.messages[0].text, QString::fromLatin1(c.message)) << c.name;
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.name;
+    }
+    // A field the user cannot reach (the output tab of a plain move) does not stop OK.
+    FeedDialog plain(QStringLiteral("move"), ProgramLine{.command = "CO"});
+    plain.row(4)->field()->findChild<QLineEdit*>()->setText(QStringLiteral("0"));
+    prompter.messages.clear();
+    plain.pressOK();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(plain.result().command, "FP");
+}
+
+TEST_F(EditorFixture, SmallMillimetreValuesNeverStoreAsZero)
+{
+    Settings s = settings();
+    s.chooseDistanceUnit(1);  // millimetres
+    settings() = s;
+    ASSERT_NE(settings().DistanceUnit.scale, 1.0);
+    PosRptDialog band(ProgramLine{.command = "CO"});
+    EXPECT_DOUBLE_EQ(band.bandField()->currentValue(), 0.01);
+    band.pressOK();
+    EXPECT_GT(band.result().Data.toDouble(), 0);
+    EXPECT_NEAR(band.result().Data.toDouble() * settings().DistanceUnit.scale, 0.01, 1e-9);
+    DefPosDialog pos(ProgramLine{.command = "CO"});
+    pos.positionField()->setValue(0.01);
+    pos.pressOK();
+    EXPECT_GT(pos.result().Data.toDouble(), 0);
+}
+
+// A row emptied by cut, clear or delete keeps fields of its old line; a new line opened on it
+// starts from the command's defaults all the same.
+TEST_F(EditorFixture, ANewLineOnAnEmptiedRowStartsFromTheDefaults)
+{
+    ScriptedPrompter docPrompter;
+    LineClipboard clipboard;
+    ProgramDocument doc(docPrompter, clipboard);
+    doc.SelectRow(1);
+    doc.UpdateCurLine({.command = "FL", .Data = 1.0, .Setting = "1", .Speed = 5.0, .AccelTime = 100.0,
+                       .Deceltime = "100", .condition = "0", .Output = "4", .AfterDist = 0.5, .Setting2 = 0});
+    doc.UpdateCurLine({.command = "GT", .Setting = "", .LineNum = "3", .condition = "", .Output = "",
+                       .Condition2 = "Call", .JumpProgram = true, .VariableUsed = ""});
+    doc.ClearLine(1);
+    doc.ClearLine(2);
+    ASSERT_EQ(doc.Lines[1].condition, "0");  // what the emptied row kept
+    ASSERT_TRUE(doc.Lines[2].JumpProgram);
+
+    std::unique_ptr<EditorDialog> move = editorForTag(QStringLiteral("move&output"), doc.Lines[1]);
+    move->pressOK();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, "You need to specify an output condition");
+
+    std::unique_ptr<EditorDialog> jump = editorForTag(QStringLiteral("if_goto"), doc.Lines[2]);
+    jump->pressOK();
+    EXPECT_FALSE(jump->result().JumpProgram);
+    EXPECT_EQ(jump->result().LineNum, LineValue(QStringLiteral("1")));
+    EXPECT_EQ(jump->result().Condition2, QString());
+
+    // The editor of the line's own command still opens on it.
+    EXPECT_TRUE(editorOwns(QStringLiteral("Pause"), QStringLiteral("WI")));
+    EXPECT_FALSE(editorOwns(QStringLiteral("move"), QStringLiteral("CO")));
+}
+
+TEST_F(EditorFixture, APauseOnAByteOfZerosStaysAPause)
+{
+    const struct {
+        const char* code;
+        bool off;
+    } cases[] = {{"8", false}, {"A", true}, {"C", true}};
+    for (const auto& c : cases) {
+        const ProgramLine line{.command = "PI", .condition = c.code, .Output = "00000000"};
+        WaitInDialog pause(QStringLiteral("pause"), line);
+        EXPECT_EQ(pause.turnOff()->isChecked(), c.off) << c.code;
+        pause.pressOK();
+        if (c.off)
+            EXPECT_EQ(pause.result().Output, LineValue(0)) << c.code;
+        else
+            EXPECT_EQ(pause.result(), line) << c.code;
+    }
+}
+
+TEST_F(EditorFixture, ACommentRefusesBackslashAndEmptyText)
+{
+    CommentDialog d(ProgramLine{.command = "CO"});
+    d.show();
+    d.textBox()->setFocus();
+    QTest::keyClicks(d.textBox(), QStringLiteral("a\\b"));
+    EXPECT_EQ(d.textBox()->text(), QStringLiteral("ab"));
+    d.textBox()->setText(QStringLiteral("x\\y"));  // pasted
+    EXPECT_EQ(d.textBox()->text(), QStringLiteral("xy"));
+    d.textBox()->clear();
+    d.pressOK();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(d.result().command, QString());
+    d.textBox()->setText(QStringLiteral("   "));
+    d.pressOK();
+    EXPECT_EQ(prompter.messages.size(), 2);
+    d.textBox()->setText(QStringLiteral("a"));
+    d.pressOK();
+    EXPECT_EQ(d.result().Data, LineValue(QStringLiteral("a")));
 }
 
 TEST_F(EditorFixture, AProgramWrittenThroughTheEditorsGeneratesTheTextItLoadsFrom)

@@ -160,9 +160,10 @@ TEST_F(LineDescriptionTest, BitPatternConditionsEndWithTheNote)
     const Settings s = settingsIn(Units::Inches);
     EXPECT_EQ(GetLineDescription({.command = "WI", .condition = "8", .Output = "01010101"}, s).toStdString(),
               withNote(" Wait for Input 01010101 True"));
-    // A mask of zeros is 0 as a number: the line switches pausing off, whatever its code.
+    // A mask of zeros is 0 as a number: a line on selected inputs switches pausing off; a
+    // BYTE of zeros is the pattern "every input closed".
     EXPECT_EQ(GetLineDescription({.command = "PI", .condition = "8", .Output = "00000000"}, s).toStdString(),
-              " Pause on Input disabled");
+              withNote(" Pause for Input 00000000 True"));
     EXPECT_EQ(GetLineDescription({.command = "PI", .condition = "A", .Output = "00000000"}, s).toStdString(),
               " Pause on Input disabled");
     EXPECT_EQ(GetLineDescription({.command = "FI", .LineNum = 4, .condition = "8", .Output = "11110000",

@@ -175,6 +175,49 @@ TEST_F(DocumentTest, PasteRefusesAMismatchedSelectionAndKeepsJumpTargets)
     EXPECT_EQ(doc.SelBottom, 12);
 }
 
+// Paste Inserted puts the copied rows above the selection instead of over it: the rows below
+// move down and every jump to a row that moved follows it, pasted jumps as well.
+TEST_F(DocumentTest, PasteInsertedMovesTheRowsDownAndKeepsJumpsRight)
+{
+    put(1, {.command = "ST"});
+    jump(2, 5);   // to the wait, which moves
+    jump(3, 1);   // above the insert: stays
+    put(4, {.command = "HM"});
+    put(5, {.command = "WT", .Data = 100});
+    jump(6, 3, true);  // a program number: never changed
+    select(2, 3);
+    doc.CopyRows();
+
+    doc.SelectRow(4);
+    doc.PasteInsertedRows();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(doc.Lines[4].command, "GT");  // the pasted rows
+    EXPECT_EQ(target(4), 7);                 // the wait is now row 7
+    EXPECT_EQ(target(5), 1);
+    EXPECT_EQ(doc.Lines[6].command, "HM");   // the old rows, moved down by two
+    EXPECT_EQ(doc.Lines[7].command, "WT");
+    EXPECT_EQ(target(2), 7);
+    EXPECT_EQ(target(3), 1);
+    EXPECT_EQ(target(8), 3);
+    EXPECT_EQ(doc.SelTop, 4);
+    EXPECT_EQ(doc.SelBottom, 5);
+
+    // Rows pushed past row 100 are lost only after a Yes.
+    put(100, {.command = "ST"});
+    doc.SelectRow(50);
+    prompter.answer(Answer::No);
+    doc.PasteInsertedRows();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].title, "Paste lines");
+    EXPECT_TRUE(doc.Lines[50].isEmpty());
+    EXPECT_EQ(doc.Lines[100].command, "ST");
+    prompter.answer(Answer::Yes);
+    doc.PasteInsertedRows();
+    EXPECT_EQ(doc.Lines[50].command, "GT");
+    EXPECT_TRUE(doc.Lines[100].isEmpty());
+    EXPECT_TRUE(doc.Lines[101].isEmpty());
+}
+
 TEST_F(DocumentTest, ClearRowsAsksAndNoKeepsTheRows)
 {
     put(1, {.command = "ST"});

@@ -174,6 +174,9 @@ TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
     write(path("big.prg"), QByteArray(MaxProgramFileSize, 'A'));
     write(path("empty.prg"), QByteArray());
     write(path("short.prg"), QByteArray(MaxProgramFileSize - 5, '\r') + "EN\r\n");
+    write(path("setup.stp"), "[Setup]\r\nKP=20\r\nKI=2\r\n");
+    write(path("picture.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    write(path("data.daq"), "#Kelvanta Data Acquisition data file. DO NOT MODIFY!\r\n'00000001'\r\n");
     struct Case {
         QString file;
         const char* message;
@@ -182,6 +185,9 @@ TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
         {path("missing.prg"), "could not be read"},
         {path("big.prg"), "is too large to be a program file. A program file is smaller than 32768 bytes."},
         {path("empty.prg"), "The program contains no data."},
+        {path("setup.stp"), "is not a program file"},
+        {path("picture.png"), "is not a program file"},
+        {path("data.daq"), "is not a program file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -3,6 +3,7 @@
 
 #include "daq/daq_function.h"
 #include "daq/daq_window.h"
+#include "daq/daqexport.h"
 #include "daq/graph_widget.h"
 #include "daq/samples.h"
 #include "daq/waitdaq_dialog.h"
@@ -10,11 +11,16 @@
 #include "setup/settings.h"
 #include "shell/linkcontroller.h"
 #include "shell/main_window.h"
+#include "shell/statusbar_widget.h"
 #include "shellsupport.h"
 #include "ui/stopmove_dialog.h"
 #include "ui/warning_dialog.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -140,10 +146,171 @@ TEST_F(DaqTest, RecordedMovePlotsItsRampThenSavesReopensPrintsAndCopies)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readLine().startsWith("Time (ms),Position"));
 
-    // Compare with itself: a second, green trace and a legend entry.
+    // Compare with itself: a second, green trace on the very points of the first, and a
+    // legend entry.
     ASSERT_TRUE(daq->compareWith(path));
-    EXPECT_EQ(graph->model().traces.size(), 2);
+    ASSERT_EQ(graph->model().traces.size(), 2);
+    EXPECT_EQ(graph->model().traces[1].points, graph->model().traces[0].points);
     EXPECT_TRUE(daq->window()->legend()->isVisible());
+    daq->setSmoothing(false);
+    EXPECT_EQ(graph->model().traces[1].points, graph->model().traces[0].points);
+    daq->setSmoothing(true);
+}
+
+// The curve is smoothed by default; the Smoothing toggle (View menu and toolbar) draws the
+// samples as recorded. The cursor reads the recorded sample, and the smoothed value beside it.
+TEST_F(DaqTest, SmoothingToggleAndTheCursorReadTheRecordedSamples)
+{
+    ASSERT_TRUE(record("2", "10", 4));
+    GraphWidget* graph = daq->window()->graph();
+    const daq::Capture& c = daq->capture();
+    const QVector<double> recorded =
+        daq::plottedValues(c.samples, c.type, c.bore, daq::scaleUnits(settings()), false);
+    const QVector<double> smoothed = daq::plottedValues(c.samples, c.type, c.bore, daq::scaleUnits(settings()));
+    ASSERT_NE(recorded, smoothed);
+    EXPECT_EQ(graph->input().values, smoothed);
+
+    // The sample a third of the way along: the recorded value and the smoothed one.
+    const qsizetype i = recorded.size() / 3;
+    const daq::PlotModel& m = graph->model();
+    daq::PlotModel::Reading r = m.readingAt(m.xOf(i));
+    ASSERT_EQ(r.index, i);
+    EXPECT_TRUE(r.smoothed);
+    EXPECT_DOUBLE_EQ(r.recorded, recorded[i]);
+    EXPECT_DOUBLE_EQ(r.value, smoothed[i]);
+    const QPointF at(m.xOf(i) / 15.0, 10);
+    EXPECT_TRUE(graph->readoutAt(at).contains(QStringLiteral("recorded ")));
+    EXPECT_TRUE(graph->readoutAt(at).contains(QStringLiteral(", smoothed ")));
+
+    // The toggle is in the View menu and on the toolbar.
+    QAction* toggle = daq->smoothingAction();
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isChecked());
+    bool inMenu = false;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->text() == QLatin1String("&View") && a->isVisible() && a->menu()->actions().contains(toggle))
+            inMenu = true;
+    EXPECT_TRUE(inMenu);
+    bool onToolbar = false;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        onToolbar = onToolbar || (bar->isVisible() && bar->actions().contains(toggle));
+    EXPECT_TRUE(onToolbar);
+    toggle->trigger();
+    EXPECT_FALSE(daq->smoothing());
+    EXPECT_EQ(graph->input().values, recorded);
+    r = graph->model().readingAt(graph->model().xOf(i));
+    EXPECT_FALSE(r.smoothed);
+    EXPECT_DOUBLE_EQ(r.value, recorded[i]);
+    EXPECT_FALSE(graph->readoutAt(at).contains(QStringLiteral("smoothed")));
+    // The last point is the last sample, without the jump of a smoothed curve.
+    EXPECT_DOUBLE_EQ(graph->model().shown.last(), recorded.last());
+    toggle->trigger();
+
+    // Another work function takes the View menu away.
+    window->btnFunction_Click(2);
+    for (QAction* a : window->menuBar()->actions())
+        if (a->text() == QLatin1String("&View"))
+            EXPECT_FALSE(a->isVisible());
+}
+
+// A recording not yet saved is protected like a program: New, Open and Exit ask first.
+TEST_F(DaqTest, AnUnsavedRecordingIsNotDroppedWithoutAQuestion)
+{
+    ASSERT_TRUE(record("2", "10", 4));
+    const auto samples = daq->capture().samples;
+    prompter.answer(Answer::Cancel);
+    daq->fileNew();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, "Do you want to save the recording you made?");
+    EXPECT_EQ(daq->capture().samples, samples);
+
+    bool asked = false;
+    window->openDialog = [&](const QString&, const QString&, const QString&) {
+        asked = true;
+        return QString();
+    };
+    prompter.answer(Answer::Cancel);
+    daq->fileOpen();
+    EXPECT_EQ(prompter.messages.size(), 2);
+    EXPECT_FALSE(asked);  // the file choice is never offered
+
+    prompter.answer(Answer::Cancel);
+    EXPECT_EQ(daq->exitCheck(true), WorkFunctionModule::ExitAnswer::Cancel);
+    EXPECT_EQ(prompter.messages.size(), 3);
+
+    // Yes saves first (a cancelled file choice keeps the recording).
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.daq");
+    window->saveDialog = [&](const QString& title, const QString&, const QString&) {
+        EXPECT_EQ(title, "Save Data Acquisition File");
+        return path;
+    };
+    prompter.answer(Answer::Yes);
+    daq->fileNew();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(daq->hasTable());
+    EXPECT_TRUE(daq->recordingSaved());
+    EXPECT_EQ(prompter.messages.size(), 4);
+
+    // Opened from a file, nothing to lose: no question, and the Part's messages.
+    QString chosenTitle;
+    window->openDialog = [&](const QString& title, const QString&, const QString&) {
+        chosenTitle = title;
+        return path;
+    };
+    daq->fileOpen();
+    EXPECT_EQ(chosenTitle, "Open Data Acquisition File");
+    EXPECT_EQ(window->statusStrip()->messageText(), "Data file " + path + " has been successfully loaded");
+    daq->fileNew();
+    EXPECT_EQ(prompter.messages.size(), 4);
+    const QString bad = dir.filePath("bad.daq");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a data file\r\n");
+    f.close();
+    window->openDialog = [&](const QString&, const QString&, const QString&) { return bad; };
+    daq->fileOpen();
+    EXPECT_EQ(window->statusStrip()->messageText(), "Data file " + bad + " is not a valid DAQ file, or contains errors!");
+}
+
+// A rate typed and started at once from the menu records at that rate.
+TEST_F(DaqTest, StartingTakesTheRateTypedInTheField)
+{
+    daq->window()->positionField()->setText("1");
+    daq->window()->speedField()->setText("10");
+    daq->window()->setRateExponent(5);
+    daq->window()->rateField()->findChild<QLineEdit*>()->setText("128");
+    QSignalSpy finished(daq, &DataFunction::captureFinished);
+    window->action(MenuItem::Run)->trigger();
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(daq->capture().exponent, 7);
+    EXPECT_EQ(daq->window()->rateField()->value(), 128);
+}
+
+// The file type chosen in the export dialog decides what a name without an extension becomes.
+TEST_F(DaqTest, TheChosenExportFilterDecidesTheFormat)
+{
+    QTemporaryDir dir;
+    QFileDialog dialog(nullptr, QStringLiteral("Export"), dir.path(),
+                       qtFileFilter(QStringLiteral("CSV samples (*.csv)|*.csv|PNG picture (*.png)|*.png")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    prepareSaveDialog(dialog, QStringLiteral("csv"));
+    EXPECT_EQ(dialog.defaultSuffix(), "csv");
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(types);
+    types->setCurrentIndex(1);
+    Q_EMIT types->activated(1);
+    Q_EMIT types->textActivated(types->itemText(1));
+    EXPECT_EQ(dialog.defaultSuffix(), "png");
+    EXPECT_EQ(filterSuffix(QStringLiteral("All files (*)")), QString());
+
+    daq->sineTest();
+    const QString png = dir.filePath("graph.png");
+    ASSERT_TRUE(daq->exportTo(png));
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith("\x89PNG"));
 }
 
 TEST_F(DaqTest, ChecksAndCancelledWarningSendNoMove)

@@ -206,5 +206,5 @@ TEST_F(DisplayTest, SilentControllerStopsMonitoringAfterSevenTicks)
     EXPECT_GE(display->figures().failed, 7);
     EXPECT_GT(repaints, 50) << "the window kept repainting while the controller was silent";
     EXPECT_TRUE(w->action(MenuItem::Run)->isEnabled());
-    EXPECT_EQ(display->inputState(0)->text(), "Open");
+    EXPECT_EQ(display->inputState(0)->text(), QString()) << "no state shown without monitoring";
 }
