@@ -366,6 +366,11 @@ int statusCommand(const QStringList& args, const Streams& io)
     }
     io.print(QStringLiteral("ONLINE\n"));
     io.print(QStringLiteral("Identity: %1\n").arg(s.link->FirmwareIdentity));
+    if (!r.stateRead)
+        return controllerError(command, QStringLiteral("the controller's run state could not be read: %1")
+                                            .arg(s.link->CommErrorText.isEmpty() ? QStringLiteral("no readable answer")
+                                                                                 : s.link->CommErrorText),
+                               io);
     io.print(QStringLiteral("State: %1\n").arg(runStateText(r.state).trimmed()));
     return ExitOk;
 }
@@ -398,7 +403,8 @@ int downloadCommand(const QStringList& args, const Streams& io)
         return *stop;
 
     Link& link = *s.link;
-    if (IsProgramRunning(link)) {
+    // A program that may be running (its state could not be read) is stopped as well.
+    if (ReadProgramRunning(link).value_or(true)) {
         link.SendCommand(QStringLiteral("x"));
         link.ReceiveResponse();
     }

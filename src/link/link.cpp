@@ -172,6 +172,7 @@ QString Link::readReply(double timeoutSeconds, bool fromLastInput)
 
 bool Link::ReceiveResponse(int timeoutMs)
 {
+    m_lastAcknowledgement.clear();
     Port* p = currentPort();
     if (!p) {
         if (CommErrorText.isEmpty())
@@ -211,6 +212,8 @@ bool Link::ReceiveAcknowledgement(int timeoutMs)
     }
     return true;
 }
+
+bool Link::AcknowledgementCame() const { return m_lastAcknowledgement.endsWith(Prompt); }
 
 void Link::EmptyInputBuffer(int holdMs)
 {
