@@ -417,8 +417,12 @@ int downloadCommand(const QStringList& args, const Streams& io)
         io.error(QStringLiteral("kelvanta-cli %1: the program text of %2 was not completed\n").arg(command, options.file));
         return ExitFailure;
     }
+    // The reason has been told; when an answer was missing, the program may be there all the same.
     if (!DownloadProgram(link, source.text, *location))
-        return controllerError(command, QStringLiteral("the program was not downloaded"), io);
+        return controllerError(command,
+                               link.AcknowledgementCame() ? QStringLiteral("the program was not downloaded")
+                                                          : QStringLiteral("the download was not confirmed"),
+                               io);
     io.print(s.prompter.statuses.value(s.prompter.statuses.size() - 1) + QLatin1Char('\n'));
     return ExitOk;
 }

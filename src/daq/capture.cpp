@@ -5,6 +5,8 @@
 #include "link/motion.h"
 #include "link/programtransfer.h"
 
+#include <cmath>
+
 namespace kelvanta::daq {
 
 QString checkCaptureFields(const QString& positionText, const QString& speedText)
@@ -12,13 +14,13 @@ QString checkCaptureFields(const QString& positionText, const QString& speedText
     bool ok = false;
     if (positionText.trimmed().isEmpty())
         return QStringLiteral("Please, enter a value for Absolute Position.");
-    positionText.trimmed().toDouble(&ok);
-    if (!ok)
+    const double position = positionText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(position))  // "nan" and "inf" read as numbers too
         return QStringLiteral("Please, enter a value for Absolute Position.");
     if (speedText.trimmed().isEmpty())
         return QStringLiteral("Please, enter a value for Speed.");
     const double speed = speedText.trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(speed))
         return QStringLiteral("Please, enter a value for Speed.");
     // A move at speed 0 would never end: the recording waits for it forever.
     if (speed <= 0)
@@ -45,7 +47,11 @@ PhaseResult armCapture(Link& link, const CaptureRequest& request)
         r.reported = true;
         return r;
     }
-    if (IsProgramRunning(link))
+    const std::optional<bool> running = ReadProgramRunning(link);
+    if (!running)
+        return failed(QStringLiteral("The controller did not say whether a program is running: %1")
+                          .arg(link.CommErrorText));
+    if (*running)
         return failed(QStringLiteral("A program is running in the controller. Stop it before recording a move."));
     if (!isDataType(request.type))
         return failed(QStringLiteral("Invalid data type"));
@@ -167,6 +173,16 @@ QString fetchSamples(Link& link, int type, std::atomic<std::atomic<qint64>*>* re
         link.CancelRequested = false;
         link.WriteCommand(QStringLiteral("x"));
         link.EmptyInputBuffer();
+        return QString::fromLatin1(text);  // stopped by the user: what came is kept
+    }
+    // The dump ends with the prompt after the controller's banner. One that stops short of it
+    // (the controller went away, or the transfer's time limit ran out) is no recording: a part
+    // of one would pass for a shorter move.
+    if (!text.isEmpty() && !text.contains('>')) {
+        link.CommErrorText = QStringLiteral("The recorded data stopped after %1 characters, before its end: nothing "
+                                            "was kept.")
+                                 .arg(text.size());
+        return QString();
     }
     return QString::fromLatin1(text);
 }
@@ -175,9 +191,11 @@ PhaseResult decodeSamples(QString text, Capture& capture)
 {
     PhaseResult r;
     QVector<double> table;
-    switch (PutValuesInArray(text, table)) {
+    int digits = 0;
+    switch (PutValuesInArray(text, table, &digits)) {
     case DecodeResult::Ok:
         capture.samples = std::move(table);
+        capture.sampleDigits = digits;
         r.ok = true;
         break;
     case DecodeResult::BadWidth:
