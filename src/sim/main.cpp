@@ -56,9 +56,10 @@ int main(int argc, char** argv)
         "The simulated Kelvanta controller, served on a pseudo-terminal.\n"
         "Prints the device path; open it at 19200 baud, 8N1. Lines typed on standard input\n"
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
-        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
+        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS|cut N,\n"
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
-        "traffic (the bytes received and sent so far)."));
+        "traffic (the bytes received and sent so far). At exit it prints its final state\n"
+        "(\"final position ... faults ...\")."));
     parser.addHelpOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the device."), QStringLiteral("PATH"));
     const QCommandLineOption noPace(QStringLiteral("no-pace"), QStringLiteral("Send replies at once, not at 19200 baud."));
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
     const QCommandLineOption bannerIn(QStringLiteral("banner-every"), QStringLiteral("Fault: put the start-up banner in the middle of every Nth reply."), QStringLiteral("N"));
     const QCommandLineOption busy(QStringLiteral("busy"), QStringLiteral("Fault: answer \"Prg running\" to every listing."));
     const QCommandLineOption hangUp(QStringLiteral("hang-up-after"), QStringLiteral("Fault: hang up after N commands."), QStringLiteral("N"));
-    parser.addOptions({link, noPace, eeprom, firmware, banner, input, sensor, silent, drop, garbage, bannerIn, busy, hangUp});
+    const QCommandLineOption cut(QStringLiteral("cut-longer-than"), QStringLiteral("Fault: hang up halfway through the first reply longer than N bytes."), QStringLiteral("N"));
+    parser.addOptions({link, noPace, eeprom, firmware, banner, input, sensor, silent, drop, garbage, bannerIn, busy, hangUp, cut});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -94,7 +96,8 @@ int main(int argc, char** argv)
     options.faults.silent = parser.isSet(silent);
     options.faults.busy = parser.isSet(busy);
     if (!count(drop, &options.faults.dropEveryNth) || !count(garbage, &options.faults.garbageEveryNth)
-        || !count(bannerIn, &options.faults.bannerEveryNth) || !count(hangUp, &options.faults.hangUpAfter))
+        || !count(bannerIn, &options.faults.bannerEveryNth) || !count(hangUp, &options.faults.hangUpAfter)
+        || !count(cut, &options.faults.cutLongerThan))
         return fail(QStringLiteral("a fault count must be a whole number above 0"));
 
     SimulatedController controller(options);
@@ -137,5 +140,9 @@ int main(int argc, char** argv)
 
     const int status = server.run(stopPipe[0], STDIN_FILENO);
     server.removeLink();
+    // What the controller holds when it goes (hung up or stopped), for whoever drove it.
+    out << "final position " << controller.actualPosition() << "  commanded " << controller.commandedPosition()
+        << "  status " << QString::number(controller.statusWord(), 16) << "  outputs " << controller.outputs()
+        << "  running " << (controller.programRunning() ? 1 : 0) << "  faults " << controller.faultCodes() << Qt::endl;
     return status;
 }
