@@ -259,7 +259,9 @@ void SetupForm::applyRule(SetupField f, double n, bool isNumber)
                                   StatusKind::Exclamation);
         } else {
             red = false;
-            if (a > 5)
+            // Set back to 0.1 once: in a unit where 0.1 is itself more than 5 (radians in the
+            // rotary edition) it then stands, instead of being set back for ever.
+            if (a > 5 && text(SetupField::Band) != QLatin1String("0.1"))
                 setText(SetupField::Band, QStringLiteral("0.1"));
             else
                 m_s.InPositionBand = float(a);
