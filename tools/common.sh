@@ -52,12 +52,15 @@ timed_build() {
 
 # The sanitizer pass: AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/, for
 # what the tests run (test programs, corpus replays, kelvanta-sim, kelvanta); not benchmarks.
+# gcc's "undefined" leaves out float-cast-overflow (a NaN or too large a number converted to an
+# integer), so it is asked for by name.
 SANITIZE_BUILD="$ROOT/build-sanitize"
+SANITIZE_FLAGS="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
 build_sanitized() {
-  if [[ ! -f "$SANITIZE_BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # Configured again when the flags have changed since the folder was made.
+  if [[ ! -f "$SANITIZE_BUILD/build.ninja" ]] || ! grep -qxF "CMAKE_CXX_FLAGS:STRING=$SANITIZE_FLAGS" "$SANITIZE_BUILD/CMakeCache.txt"; then
+    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS"
   fi
   # Brought up to date first, so that test programs added since the last configure are listed.
   ninja -C "$SANITIZE_BUILD" build.ninja >/dev/null

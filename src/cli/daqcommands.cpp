@@ -244,7 +244,10 @@ int captureCommand(const QStringList& args, const Streams& io)
     capture.speedText = o->value(QStringLiteral("--speed")).trimmed();
     const daq::PhaseResult decoded = daq::decodeSamples(daq::fetchSamples(link, request.type), capture);
     if (!decoded.ok)
-        return refused(cmd, QStringLiteral("no samples came back from the controller"), io);
+        return refused(cmd,
+                       link.CommErrorText.isEmpty() ? QStringLiteral("no samples came back from the controller")
+                                                    : link.CommErrorText,
+                       io);
     const AppInfo info = appInfo().VersionText.isEmpty() ? makeAppInfo(BuildOptions{}) : appInfo();
     if (!daq::SaveDAQfile(output, capture, info.VersionText, error))
         return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
@@ -285,9 +288,9 @@ int plotCommand(const QStringList& args, const Streams& io)
 
     const daq::OpenResult file = daq::OpenDAQFile(rest[0]);
     if (file.status != daq::OpenResult::Ok) {
-        const QString why = file.status == daq::OpenResult::Unreadable ? QStringLiteral("cannot be read")
-                            : file.message.isEmpty() ? QStringLiteral("holds no samples")
-                                                     : file.message;
+        const QString why = !file.message.isEmpty()                       ? file.message
+                            : file.status == daq::OpenResult::Unreadable ? QStringLiteral("cannot be read")
+                                                                         : QStringLiteral("holds no samples");
         return usageError(cmd, QStringLiteral("%1: %2").arg(rest[0], why), io);
     }
     ProgramOptions po;

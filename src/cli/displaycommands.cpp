@@ -164,7 +164,7 @@ std::optional<int> timeoutMs(const QString& command, const Options& o, int& ms, 
         return std::nullopt;
     bool ok = false;
     const double seconds = o.values.value(QStringLiteral("--timeout")).toDouble(&ok);
-    if (!ok || seconds <= 0 || seconds > 3600)
+    if (!ok || !(seconds > 0 && seconds <= 3600))  // NaN fails the range too
         return usageError(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
     ms = int(seconds * 1000);
     return std::nullopt;
@@ -478,10 +478,22 @@ int outputCommand(const QStringList& args, const Streams& io)
     quint8 mask = before.io->outputs & 0x0F;
     const quint8 bit = quint8(1 << (n - 1));
     mask = state == QLatin1String("on") ? (mask | bit) : (mask & ~bit);
-    if (!link.WriteCommand(QStringLiteral("n") + outputMaskText(mask)) || !link.ReceiveResponse())
+    if (!link.WriteCommand(QStringLiteral("n") + outputMaskText(mask)))
         return refused(command, link.CommErrorText, io);
+    // Once the command went out, only reading the outputs back tells whether it was obeyed.
+    const QString mayHave = QStringLiteral(" Output %1 may have switched %2 all the same: watch shows the outputs.")
+                                .arg(n)
+                                .arg(state);
+    if (!link.ReceiveResponse())
+        return refused(command, link.CommErrorText + mayHave, io);
     const MonitorSample after = MonitorTick(link, true);
-    if (!after.io || after.io->outputOn(n - 1) != (state == QLatin1String("on")))
+    if (!after.io)
+        return refused(command,
+                       QStringLiteral("the outputs could not be read back (%1).")
+                               .arg(after.error.isEmpty() ? QStringLiteral("no readable answer") : after.error) +
+                           mayHave,
+                       io);
+    if (after.io->outputOn(n - 1) != (state == QLatin1String("on")))
         return refused(command, QStringLiteral("output %1 did not switch %2").arg(n).arg(state), io);
     io.print(QStringLiteral("Output %1 is %2 (outputs 4-1: %3); %4\n")
                  .arg(n)

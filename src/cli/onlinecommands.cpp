@@ -373,6 +373,11 @@ int statusCommand(const QStringList& args, const Streams& io)
     io.print(QStringLiteral("ONLINE\n"));
     s.link->EnsureFirmwareVersion();
     io.print(QStringLiteral("Identity: %1\n").arg(s.link->FirmwareIdentity));
+    if (!r.stateRead)
+        return controllerError(command, QStringLiteral("the controller's run state could not be read: %1")
+                                            .arg(s.link->CommErrorText.isEmpty() ? QStringLiteral("no readable answer")
+                                                                                 : s.link->CommErrorText),
+                               io);
     io.print(QStringLiteral("State: %1\n").arg(runStateText(r.state).trimmed()));
     return ExitOk;
 }
@@ -405,7 +410,8 @@ int downloadCommand(const QStringList& args, const Streams& io)
         return *stop;
 
     Link& link = *s.link;
-    if (IsProgramRunning(link)) {
+    // A program that may be running (its state could not be read) is stopped as well.
+    if (ReadProgramRunning(link).value_or(true)) {
         link.SendCommand(QStringLiteral("x"));
         link.ReceiveResponse();
     }
@@ -424,8 +430,12 @@ int downloadCommand(const QStringList& args, const Streams& io)
     if (readStrokeAndLimits(link, held))
         for (const QString& warning : syntaxWarnings(doc.Lines, held))
             io.error(warning + QLatin1Char('\n'));
+    // The reason has been told; when an answer was missing, the program may be there all the same.
     if (!DownloadProgram(link, source.text, *location))
-        return controllerError(command, QStringLiteral("the program was not downloaded"), io);
+        return controllerError(command,
+                               link.AcknowledgementCame() ? QStringLiteral("the program was not downloaded")
+                                                          : QStringLiteral("the download was not confirmed"),
+                               io);
     io.print(s.prompter.statuses.value(s.prompter.statuses.size() - 1) + QLatin1Char('\n'));
     return ExitOk;
 }

@@ -111,7 +111,11 @@ PhaseResult armCapture(Link& link, const CaptureRequest& request)
         r.reported = true;
         return r;
     }
-    if (IsProgramRunning(link))
+    const std::optional<bool> running = ReadProgramRunning(link);
+    if (!running)
+        return failed(QStringLiteral("The controller did not say whether a program is running: %1")
+                          .arg(link.CommErrorText));
+    if (*running)
         return failed(QStringLiteral("A program is running in the controller. Stop it before recording a move."));
     if (!isDataType(request.type))
         return failed(QStringLiteral("Invalid data type"));
@@ -253,6 +257,16 @@ QString fetchSamples(Link& link, int type, std::atomic<std::atomic<qint64>*>* re
         link.CancelRequested = false;
         link.WriteCommand(QStringLiteral("x"));
         link.EmptyInputBuffer();
+        return QString::fromLatin1(text);  // stopped by the user: what came is kept
+    }
+    // The dump ends with the prompt after the controller's banner. One that stops short of it
+    // (the controller went away, or the transfer's time limit ran out) is no recording: a part
+    // of one would pass for a shorter move.
+    if (!text.isEmpty() && !text.contains('>')) {
+        link.CommErrorText = QStringLiteral("The recorded data stopped after %1 characters, before its end: nothing "
+                                            "was kept.")
+                                 .arg(text.size());
+        return QString();
     }
     return QString::fromLatin1(text);
 }
@@ -261,9 +275,11 @@ PhaseResult decodeSamples(QString text, Capture& capture)
 {
     PhaseResult r;
     QVector<double> table;
-    switch (PutValuesInArray(text, table)) {
+    int digits = 0;
+    switch (PutValuesInArray(text, table, &digits)) {
     case DecodeResult::Ok:
         capture.samples = std::move(table);
+        capture.sampleDigits = digits;
         r.ok = true;
         break;
     case DecodeResult::BadWidth:

@@ -50,7 +50,8 @@ PhaseResult moveAndRecord(Link& link, const CaptureRequest& request, const std::
                           int silentLimitMs = 2500);
 
 // Asks for the samples ("u0" or "u1") and collects them; a cancel ends the transfer ("x") and
-// keeps what came. `received` (when given) is pointed at the link's count of characters
+// keeps what came. A transfer cut short otherwise (the controller went away, the time limit
+// ran out) gives nothing, with CommErrorText saying so. `received` (when given) is pointed at the link's count of characters
 // received, so a progress window can follow it.
 QString fetchSamples(Link& link, int type, std::atomic<std::atomic<qint64>*>* received = nullptr);
 

@@ -24,6 +24,17 @@ std::optional<int> readInteger(const QString& value)
     return static_cast<int>(std::lround(d));
 }
 
+// A free text as it can stand between a header line's brackets: without the quote that starts
+// the samples, the bracket that ends the value, and line breaks.
+QString headerText(QString text)
+{
+    text.remove(QLatin1Char('\''));
+    text.remove(QLatin1Char(']'));
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
 }  // namespace
 
 QByteArray DAQFileText(const Capture& capture, const QString& versionText)
@@ -40,9 +51,9 @@ QByteArray DAQFileText(const Capture& capture, const QString& versionText)
     line(QStringLiteral("SamplingRate [%1]").arg(capture.exponent));
     line(QStringLiteral("MoveDistance [%1]").arg(QString::number(capture.moveDistance, 'g', 15)));
     line(QStringLiteral("BoreSize [%1]").arg(capture.bore));
-    line(QStringLiteral("Speed [%1]").arg(capture.speedText));
+    line(QStringLiteral("Speed [%1]").arg(headerText(capture.speedText)));
     line(QString());
-    const bool four = capture.type == BrakeCurrent;
+    const bool four = capture.sampleDigits == 4 || (capture.sampleDigits != 8 && capture.type == BrakeCurrent);
     for (double s : capture.samples) {
         out += '\'';
         out += (four ? get4digitshex(s) : get8digitshex(s)).toLatin1();
@@ -123,7 +134,7 @@ OpenResult parseDAQFile(const QByteArray& bytes)
         return r;
     }
     QString samples = text.mid(std::max<qsizetype>(0, quote - 1));
-    switch (PutValuesInArray(samples, r.capture.samples)) {
+    switch (PutValuesInArray(samples, r.capture.samples, &r.capture.sampleDigits)) {
     case DecodeResult::Ok:
         r.status = OpenResult::Ok;
         break;
@@ -142,13 +153,15 @@ OpenResult parseDAQFile(const QByteArray& bytes)
 
 OpenResult OpenDAQFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const auto bytes = readWholeFile(path, MaxDataFileSize, QStringLiteral("a data file"), &why);
+    if (!bytes) {
         OpenResult r;
         r.status = OpenResult::Unreadable;
+        r.message = QStringLiteral("The file %1 could not be read: %2.").arg(path, why);
         return r;
     }
-    return parseDAQFile(file.readAll());
+    return parseDAQFile(*bytes);
 }
 
 }  // namespace kelvanta::daq

@@ -27,6 +27,9 @@ struct Capture {
     QString speedText;       // the Speed field's text
     QString version;         // the version text read from a file
     QVector<double> samples; // raw controller numbers
+    // Hexadecimal digits a sample was received or read with (4 or 8); 0 when unknown, and the
+    // data type decides (4 for type 4, else 8). Kept so that a file is saved as it was read.
+    int sampleDigits = 0;
 
     int periodMs() const { return 1 << exponent; }
 };
@@ -49,7 +52,11 @@ struct OpenResult {
     Capture capture;
     QString message;  // for the message box; empty where the failure is silent
 };
+// The largest data file read: 32768 four-digit or 16384 eight-digit samples take less than
+// 270000 bytes, so that with any header a real data file stays far below it.
+inline constexpr qint64 MaxDataFileSize = 1024 * 1024;
 // Reads and validates a data file; nothing of the caller's changes unless the result is Ok.
+// Anything but a regular file, and a file larger than MaxDataFileSize, is refused unread.
 OpenResult OpenDAQFile(const QString& path);
 OpenResult parseDAQFile(const QByteArray& bytes);
 

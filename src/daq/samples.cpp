@@ -80,7 +80,49 @@ QString overflowMessage()
     return QStringLiteral("There is no data, the data is corrupted, or the controller is not responding.");
 }
 
-DecodeResult PutValuesInArray(QString& text, QVector<double>& table)
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    return -1;
+}
+
+// A sample's text read as GetDec reads it, but exactly: the hexadecimal digits up to the first
+// other character (blanks skipped); up to four digits ended by another character as a 16-bit
+// two's complement number, otherwise as a 32-bit one.
+double sampleValue(QStringView text)
+{
+    quint32 bits = 0;
+    int digits = 0;
+    bool endedByOther = false;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        const int d = hexDigitValue(c);
+        if (d < 0) {
+            endedByOther = true;
+            break;
+        }
+        if (++digits > 8)
+            return 0.0;
+        bits = (bits << 4) | static_cast<quint32>(d);
+    }
+    if (digits == 0)
+        return 0.0;
+    if (endedByOther && digits <= 4)
+        return static_cast<qint16>(static_cast<quint16>(bits));
+    return static_cast<qint32>(bits);
+}
+
+}  // namespace
+
+DecodeResult PutValuesInArray(QString& text, QVector<double>& table, int* widthRead)
 {
     // 1. The controller's banner follows the data; the CR LF before it goes too.
     if (const auto banner = text.indexOf(QLatin1String("Harlenby")); banner >= 0)
@@ -111,7 +153,7 @@ DecodeResult PutValuesInArray(QString& text, QVector<double>& table)
         if (close - open - 1 == width) {
             if (values.size() >= capacity)
                 return DecodeResult::Overflow;
-            values.append(GetDec(text.mid(open + 1, width)));
+            values.append(sampleValue(QStringView(text).mid(open + 1, width)));
             pos = close + 1;
         } else {
             pos = close;
@@ -123,6 +165,8 @@ DecodeResult PutValuesInArray(QString& text, QVector<double>& table)
     if (values.isEmpty())
         values.append(0.0);
     table = std::move(values);
+    if (widthRead)
+        *widthRead = int(width);
     return DecodeResult::Ok;
 }
 

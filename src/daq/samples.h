@@ -57,8 +57,10 @@ QString overflowMessage();
 
 // Decodes the sample text: quoted hexadecimal values of the width of the first one (4 or 8
 // digits), up to the controller's banner, which is cut off `text` first. A value of another
-// width is skipped. `table` receives at least one value when the result is Ok.
-DecodeResult PutValuesInArray(QString& text, QVector<double>& table);
+// width is skipped. `table` receives at least one value when the result is Ok, each read as
+// an integer (not through a single-precision number, which would change large ones); `width`,
+// when given, the width of the values kept.
+DecodeResult PutValuesInArray(QString& text, QVector<double>& table, int* width = nullptr);
 
 // The smoothing filter: one first-order recursive low-pass step. `restart` begins a new series
 // (the state starts at the input, so there is no settling ramp); `cutoff` is the corner as a

@@ -295,8 +295,12 @@ bool ClearFaultHistory(Link& link)
 {
     if (!link.SendCommand(QStringLiteral("eQ")))
         return false;
-    link.ReceiveResponse();
-    return true;
+    // Deleted only when the controller acknowledged it; without the acknowledgement the
+    // command reached it, and the history may be gone all the same.
+    if (link.ReceiveResponse())
+        return true;
+    link.CommErrorText += QStringLiteral(" The fault history may have been deleted all the same: read it again to see.");
+    return false;
 }
 
 }  // namespace kelvanta

@@ -14,6 +14,10 @@ std::optional<qint32> hexCounts(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 8)
         return std::nullopt;
+    // Hexadecimal digits only: the number reader would also take a sign ("+00").
+    for (const QChar c : t)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return std::nullopt;
     bool ok = false;
     const quint32 value = t.toUInt(&ok, 16);
     if (!ok)
@@ -50,8 +54,10 @@ std::optional<Positions> decodePositions(const QString& reply)
                                             QRegularExpression::DotMatchesEverythingOption);
     if (!pattern.match(reply).hasMatch())
         return std::nullopt;
+    // The actual position is the eight characters after the closing "AP=", wherever the
+    // commanded position's text ends.
     const auto commanded = hexCounts(reply.mid(3, 8));
-    const auto actual = hexCounts(reply.mid(17));
+    const auto actual = hexCounts(reply.right(8));
     if (!commanded || !actual)
         return std::nullopt;
     return Positions{*commanded, *actual};
@@ -64,11 +70,13 @@ std::optional<qint32> decodeField(const QString& reply, const QString& letters)
     return hexCounts(reply.mid(3, 8));
 }
 
+bool isBrakeReading(qint32 reading) { return reading >= 0 && reading <= MaxBrakeReading; }
+
 double brakeCurrentMilliamps(qint32 reading, int boreSize)
 {
     if (boreSize != 0 && boreSize != 1)
         return 0.0;
-    double ma = (reading - 61) * 5000.0 / 1024.0 / 2.8;
+    double ma = (static_cast<double>(reading) - 61.0) * 5000.0 / 1024.0 / 2.8;
     if (boreSize == 1)
         ma *= 1.5;
     return std::round(ma * 100.0) / 100.0;
@@ -141,6 +149,8 @@ MonitorSample MonitorTick(Link& link, bool readIo)
             s.brakeReading = decodeField(df, QStringLiteral("BC"));
             if (!s.brakeReading && df.size() >= 11)
                 s.brakeReading = hexCounts(df.mid(3, 8));
+            if (s.brakeReading && !isBrakeReading(*s.brakeReading))
+                s.brakeReading.reset();
         }
     }
 

@@ -49,6 +49,10 @@ std::optional<Positions> decodePositions(const QString& reply);
 // A one-field reply ("de", "df"): the 8 hexadecimal digits from its 4th character.
 std::optional<qint32> decodeField(const QString& reply, const QString& letters);
 
+// The brake current sensor gives a 16-bit reading at most; a "df" reply with a number outside
+// 0 to MaxBrakeReading is garbled, and gives no brake current.
+inline constexpr qint32 MaxBrakeReading = 0xFFFF;
+bool isBrakeReading(qint32 reading);
 // Brake current in mA from the "df" reading: (r - 61) x 5000 / 1024 / 2.8, times 1.5 for the
 // 1.5-in. bore (BoreSize 1), 0 for a bore other than 0 or 1; rounded to two decimals.
 double brakeCurrentMilliamps(qint32 reading, int boreSize);

@@ -1,5 +1,7 @@
 #include "link/atomicfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
@@ -46,6 +48,43 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* why)
         return false;
     }
     return true;
+}
+
+QString refusedFileReason(const QString& path, qint64 maxBytes, const QString& kind)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("there is no such file");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    if (info.size() > maxBytes)
+        return QStringLiteral("it holds %1 bytes, more than the %2 bytes %3 can hold").arg(info.size()).arg(maxBytes).arg(kind);
+    return QString();
+}
+
+std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, const QString& kind, QString* why)
+{
+    QString reason = refusedFileReason(path, maxBytes, kind);
+    QByteArray bytes;
+    if (reason.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+        } else {
+            // One byte more than allowed tells a file that grew since it was looked at.
+            bytes = file.read(maxBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                reason = file.errorString();
+            else if (bytes.size() > maxBytes)
+                reason = QStringLiteral("it holds more than the %1 bytes %2 can hold").arg(maxBytes).arg(kind);
+        }
+    }
+    if (!reason.isEmpty()) {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 }  // namespace kelvanta

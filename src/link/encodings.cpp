@@ -19,6 +19,16 @@ double roundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1;
 }
 
+std::optional<qint64> wholeNumberIn(double value, qint64 lowest, qint64 highest)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = roundHalfEven(value);
+    if (r < static_cast<double>(lowest) || r > static_cast<double>(highest))
+        return std::nullopt;
+    return static_cast<qint64>(r);
+}
+
 namespace {
 
 QString hex32(quint32 bits) { return QString::number(bits, 16).toUpper(); }

@@ -9,11 +9,17 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace kelvanta {
 
 // Round to the nearest integer, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value);
+
+// The whole number nearest `value` (halves to even) when it lies within [lowest, highest];
+// nothing for NaN, infinities and numbers outside. Every number from the controller or the
+// command line goes through a check like this before it is converted or computed with.
+std::optional<qint64> wholeNumberIn(double value, qint64 lowest, qint64 highest);
 
 QString GetHex(qint16 value);
 QString GetHex(qint32 value);

@@ -174,6 +174,7 @@ QString Link::readReply(double timeoutSeconds, bool fromLastInput)
 
 bool Link::ReceiveResponse(int timeoutMs)
 {
+    m_lastAcknowledgement.clear();
     Port* p = currentPort();
     if (!p) {
         if (CommErrorText.isEmpty())
@@ -213,6 +214,8 @@ bool Link::ReceiveAcknowledgement(int timeoutMs)
     }
     return true;
 }
+
+bool Link::AcknowledgementCame() const { return m_lastAcknowledgement.endsWith(Prompt); }
 
 void Link::EmptyInputBuffer(int holdMs)
 {

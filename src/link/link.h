@@ -105,6 +105,9 @@ public:
     // text before the prompt is the controller's report of a failure ("EEPROM error"), and
     // becomes CommErrorText.
     bool ReceiveAcknowledgement(int timeoutMs = 1000);
+    // Whether the last ReceiveResponse or ReceiveAcknowledgement saw the prompt: when not, the
+    // controller's answer is unknown (it may have done what was asked all the same).
+    bool AcknowledgementCame() const;
     // Discards stale input, waiting only as long as something may still be on its way: not at
     // all after a reply that ended at its prompt, else until the line has been quiet for a few
     // character times (at most 100 ms). With `holdMs` it discards for that long first: a pause

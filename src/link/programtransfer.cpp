@@ -14,6 +14,14 @@ qint64 wireTimeMs(qint64 characters) { return (characters * 10 * 1000 + 19199) /
 
 bool isDemo(int location) { return location >= 10 && location <= 12; }
 bool isStored(int location) { return location >= 0 && location <= 9; }
+
+// How a location is named in messages: "Program 3", "Demo Program 1".
+QString locationText(int location)
+{
+    if (isDemo(location))
+        return QStringLiteral("Demo Program %1").arg(location - 10);
+    return QStringLiteral("Program %1").arg(location);
+}
 }  // namespace
 
 const QString NotConnectedText =
@@ -54,6 +62,12 @@ bool DownloadProgram(Link& link, const QString& source, int location)
                          AfterLoadPauseMs;
     const qint64 waitFrom = link.clock().nowMs();
     if (!link.ReceiveResponse(static_cast<int>(pause) + LoadAckMs)) {
+        // The text went out whole: only the acknowledgement is missing, and the RAM may hold
+        // the new program all the same (a stored location is not touched: its store command
+        // is never sent).
+        if (location == RamLocation)
+            link.CommErrorText += QStringLiteral(" The program may have been loaded into the controller's RAM all the "
+                                                 "same: upload the program in RAM to see what it holds.");
         link.ReportCommandFailure();
         link.setStatusPoll(true);
         return false;
@@ -72,7 +86,14 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         const QString store = (demo ? QStringLiteral("C") : QStringLiteral("J")) + QString::number(n);
         // The program is only stored once the controller has acknowledged the store command
         // with its prompt alone; a text before it ("EEPROM error") says the store failed.
-        if (!link.SendCommand(store) || !link.ReceiveAcknowledgement()) {
+        const bool sent = link.SendCommand(store);
+        if (!sent || !link.ReceiveAcknowledgement()) {
+            // Stored or not is unknown when the store command went out and no answer came;
+            // an answer that reports a failure ("EEPROM error") is a plain failure.
+            if (sent && !link.AcknowledgementCame())
+                link.CommErrorText += QStringLiteral(" The program may have been stored all the same: upload %1 to see "
+                                                     "what the location holds.")
+                                          .arg(locationText(location));
             link.ReportCommandFailure();
             link.setStatusPoll(true);
             return false;
@@ -149,6 +170,16 @@ namespace {
 class Sequence {
 public:
     explicit Sequence(Link& link) : m_link(link) {}
+    // One command and its acknowledgement. A command that was written may have been carried
+    // out even when its acknowledgement did not come.
+    bool command(const QString& text)
+    {
+        m_lastWritten = m_link.WriteCommand(text);
+        if (!m_lastWritten)
+            return step(false);
+        m_written = true;
+        return step(m_link.ReceiveResponse());
+    }
     bool step(bool ok)
     {
         if (!ok && m_firstFailure.isEmpty()) {
@@ -158,18 +189,27 @@ public:
         }
         return ok;
     }
-    // True when every step went well; otherwise CommErrorText tells the first failure.
-    bool finish()
+    // Whether any command, or the last one, went out.
+    bool anyWritten() const { return m_written; }
+    bool lastWritten() const { return m_lastWritten; }
+    // True when every step went well; otherwise CommErrorText tells the first failure, and
+    // `mayHaveActed` is added when `acted` says the command that acts reached the controller
+    // (what happened then is unknown, and the text says how to find out).
+    bool finish(bool acted, const QString& mayHaveActed)
     {
         if (m_firstFailure.isEmpty())
             return true;
         m_link.CommErrorText = m_firstFailure;
+        if (acted)
+            m_link.CommErrorText += QLatin1Char(' ') + mayHaveActed;
         return false;
     }
 
 private:
     Link& m_link;
     QString m_firstFailure;
+    bool m_written = false;
+    bool m_lastWritten = false;
 };
 
 }  // namespace
@@ -181,29 +221,38 @@ bool RunProgram(Link& link, int location)
     // Each command is sent whatever became of the one before, as the controller expects the
     // whole sequence; the run only counts as started when every one was acknowledged.
     Sequence run(link);
-    run.step(link.WriteCommand(QStringLiteral("s")) && link.ReceiveResponse());
+    run.command(QStringLiteral("s"));
     if (location != RamLocation)
-        run.step(link.WriteCommand(QStringLiteral("j") + QString::number(location)) && link.ReceiveResponse());
-    run.step(link.WriteCommand(QStringLiteral("r")) && link.ReceiveResponse());
-    return run.finish();
+        run.command(QStringLiteral("j") + QString::number(location));
+    run.command(QStringLiteral("r"));
+    return run.finish(run.lastWritten(), QStringLiteral("The program may have started all the same: the controller's run state "
+                                      "(status) shows whether it runs."));
 }
 
 bool StopProgram(Link& link)
 {
+    // Stopped only when both commands were acknowledged: a reply that never came is no stop.
     Sequence stop(link);
-    stop.step(link.WriteCommand(QStringLiteral("q")));
-    link.ReceiveResponse();
-    stop.step(link.WriteCommand(QStringLiteral("X")));
-    link.ReceiveResponse();
-    return stop.finish();
+    stop.command(QStringLiteral("q"));
+    stop.command(QStringLiteral("X"));
+    return stop.finish(stop.anyWritten(), QStringLiteral("The program may have stopped all the same: the controller's run state "
+                                      "(status) shows whether it still runs."));
 }
 
-bool IsProgramRunning(Link& link)
+std::optional<bool> ReadProgramRunning(Link& link)
 {
     if (!link.WriteCommand(QStringLiteral("dR")))
-        return false;
-    return statusWordBit(link.ReadReply(), 3);
+        return std::nullopt;
+    const QString reply = link.ReadReply();
+    if (!isStatusWordReply(reply)) {
+        if (link.CommErrorText.isEmpty())
+            link.CommErrorText = QStringLiteral("The controller's status word could not be read.");
+        return std::nullopt;
+    }
+    return statusWordBit(reply, 3);
 }
+
+bool IsProgramRunning(Link& link) { return ReadProgramRunning(link).value_or(false); }
 
 int DownloadCommand(Link& link, const DownloadSteps& steps)
 {
@@ -213,8 +262,10 @@ int DownloadCommand(Link& link, const DownloadSteps& steps)
         return NoLocation;
     }
     link.setStatusPoll(false);
-    if (IsProgramRunning(link))
-        link.SendCommand(QStringLiteral("x"));
+    // A program that may be running (its state could not be read) is stopped as well.
+    // Its prompt is awaited, so that it cannot pass for the acknowledgement of the load.
+    if (ReadProgramRunning(link).value_or(true) && link.SendCommand(QStringLiteral("x")))
+        link.ReceiveResponse();
     if (!steps.checkSyntax || !steps.checkSyntax()) {
         link.prompter().status(QStringLiteral("The program you are trying to download has errors."),
                                StatusKind::Exclamation);

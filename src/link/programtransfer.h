@@ -10,6 +10,7 @@
 #include "link/link.h"
 
 #include <functional>
+#include <optional>
 
 namespace kelvanta {
 
@@ -41,11 +42,15 @@ bool isCompleteListing(const QByteArray& raw);
 UploadedProgram UploadProgram(Link& link, int location);
 
 // "s", then "j" and the location unless it is the RAM, then "r", each awaiting its prompt.
-// Gives true when every command was written and acknowledged.
+// Gives true when every command was written and acknowledged; after a failure CommErrorText
+// says why, and whether the program may have started all the same.
 bool RunProgram(Link& link, int location);
-// "q" then "X". Gives false when they could not be written.
+// "q" then "X", each awaiting its prompt. Gives true when both were acknowledged; after a
+// failure CommErrorText says why, and whether the program may have stopped all the same.
 bool StopProgram(Link& link);
-// Bit 3 of the status word.
+// Bit 3 of the status word; nothing when the status word was not read (CommErrorText says why).
+std::optional<bool> ReadProgramRunning(Link& link);
+// Bit 3 of the status word; false when it was not read.
 bool IsProgramRunning(Link& link);
 
 // The Programming function's Download, Upload, Run and Stop, with the windows they open given

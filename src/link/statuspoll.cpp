@@ -3,6 +3,7 @@
 #include "link/encodings.h"
 #include "link/programtransfer.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace kelvanta {
@@ -15,6 +16,16 @@ quint16 statusWord(const QString& dRReply)
     if (!std::isfinite(value))
         return 0;
     return static_cast<quint16>(static_cast<qint64>(value) & 0xFFFF);
+}
+
+bool isStatusWordReply(const QString& dRReply)
+{
+    if (dRReply.size() < 7)
+        return false;
+    for (const QChar c : dRReply.mid(3, 4))
+        if (!isxdigit(c.toLatin1()))
+            return false;
+    return true;
 }
 
 bool statusWordBit(const QString& dRReply, int bit) { return (statusWord(dRReply) >> bit) & 1; }
@@ -75,12 +86,17 @@ StatusPollResult StatusPoll(Link& link, bool stopEnabled, const std::function<bo
     const QString dx = link.ReadReply();
     if (pausedReply(dx)) {
         result.state = RunState::Paused;
+        result.stateRead = true;
         return result;
     }
     if (yield())
         return result;
     link.WriteCommand(QStringLiteral("dR"));
-    result.state = decodeRunState(dx, link.ReadReply());
+    const QString dR = link.ReadReply();
+    result.state = decodeRunState(dx, dR);
+    // A "dx" that was not answered could have said paused; a "dR" that was not answered says
+    // nothing at all.
+    result.stateRead = !dx.isEmpty() && isStatusWordReply(dR);
     if (result.state != RunState::Executing && stopEnabled) {
         if (yield())
             return result;  // the next tick stops it

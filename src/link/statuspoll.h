@@ -12,6 +12,9 @@ enum class RunState { Executing, Halted, Error, Paused, Offline };
 
 // The status word in a "dR" reply (the hex value from its 4th character), all 16 bits.
 quint16 statusWord(const QString& dRReply);
+// True when the reply holds a status word at all: four hexadecimal digits from its 4th
+// character. An empty or garbled reply is no answer, and no run state may be read from it.
+bool isStatusWordReply(const QString& dRReply);
 bool statusWordBit(const QString& dRReply, int bit);
 // A "dx" reply says paused when its 4th character is a digit other than 0.
 bool pausedReply(const QString& dxReply);
@@ -28,6 +31,9 @@ struct StatusPollResult {
     bool programEnded = false;
     // The tick ended early for a command waiting behind it: the run state was not read.
     bool gaveWay = false;
+    // The controller answered "dx" and "dR" readably: `state` is what it said. When false,
+    // `state` is only the panel's default and says nothing about the controller.
+    bool stateRead = false;
 };
 
 // One tick of the status poll: the link check ("dk"; the identity only when the connection is

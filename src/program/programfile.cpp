@@ -7,6 +7,7 @@
 #include "setup/settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kelvanta {
 
@@ -61,6 +62,13 @@ LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& promp
 {
     const QString title = QStringLiteral("Open Program");
     QFile file(doc.FileName);
+    // A pipe or a device is never opened: it could block the open or never end.
+    if (file.exists() && !QFileInfo(doc.FileName).isFile()) {
+        prompter.message(QStringLiteral("The file ") + doc.FileName +
+                             QStringLiteral(" could not be read: it is not a regular file."),
+                         Icon::Exclamation, Buttons::OK, title);
+        return {};
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         prompter.message(QStringLiteral("The file ") + doc.FileName + QStringLiteral(" could not be read: ") +
                              file.errorString(),
@@ -116,7 +124,11 @@ LoadResult loadText(ProgramDocument& doc, const QString& text, ProgramOrigin ori
 LoadResult loadProgramText(ProgramDocument& doc, const QByteArray& bytes, ProgramOrigin origin, Settings& settings,
                            Prompter& prompter)
 {
-    return loadText(doc, QString::fromLatin1(bytes), origin, settings, prompter);
+    // A file saved by an editor that marks UTF-8 begins with the byte-order mark; it is no part
+    // of the program, as in setup and data files.
+    static const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QByteArray text = origin == ProgramOrigin::File && bytes.startsWith(Utf8Bom) ? bytes.mid(Utf8Bom.size()) : bytes;
+    return loadText(doc, QString::fromLatin1(text), origin, settings, prompter);
 }
 
 LoadResult LoadProgram(ProgramDocument& doc, const QByteArray& reply, Settings& settings, Prompter& prompter)

@@ -75,15 +75,12 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes)
 bool IniDocument::load(const QString& path, QString* error)
 {
     m_lines.clear();
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const auto bytes = readWholeFile(path, MaxIniFileSize, QStringLiteral("a setup or settings file"), error);
+    if (!bytes)
         return false;
-    }
-    *this = fromBytes(file.readAll());
+    *this = fromBytes(*bytes);
     return true;
 }
 

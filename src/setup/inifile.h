@@ -15,6 +15,9 @@ namespace kelvanta {
 
 // The longest value a read gives.
 constexpr int IniValueLength = 254;
+// The largest file read: a setup file or the settings file holds a few kilobytes; anything
+// near this is no such file, and is refused before it is read.
+constexpr qint64 MaxIniFileSize = 1024 * 1024;
 
 class IniDocument {
 public:
@@ -22,7 +25,8 @@ public:
     static IniDocument fromBytes(const QByteArray& bytes);
 
     // Reads the file. A missing file gives an empty document and true; a file that exists
-    // but cannot be read gives false and the reason.
+    // but cannot be read, is not a regular file or is larger than MaxIniFileSize gives false
+    // and the reason.
     bool load(const QString& path, QString* error = nullptr);
     // Writes the whole document atomically: the old file stays whole when anything fails.
     bool save(const QString& path, QString* error = nullptr) const;

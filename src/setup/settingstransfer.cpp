@@ -286,11 +286,12 @@ BoreSelectResult applySettingsReplies(SetupForm& form, const SettingsReplies& re
             ordered.append(pair);
     for (const auto& [q, r] : ordered) {
         if (q == QLatin1String("dO")) {
-            const int i = int(roundHalfEven(numberFrom(r, 4)));
-            if (i == 0 || i == 1)
-                form.chooseList(SetupList::Orientation, i);
+            const auto i = wholeNumberIn(numberFrom(r, 4), 0, 1);
+            if (i)
+                form.chooseList(SetupList::Orientation, int(*i));
         } else if (q == QLatin1String("db")) {
-            s.BoreIndex = static_cast<qint16>(numberFrom(r, 4));
+            // A number no bore index can be (garbled) is an unknown bore, as any other.
+            s.BoreIndex = static_cast<qint16>(wholeNumberIn(numberFrom(r, 4), -32768, 32767).value_or(-1));
             bore = form.selectBore(iniFileName);
             if (bore == BoreSelectResult::RotaryIniFile)
                 return bore;

@@ -13,7 +13,14 @@ class FaultInjector {
 public:
     explicit FaultInjector(const SimFaults& faults = {}) : m_faults(faults) {}
 
-    void setFaults(const SimFaults& faults) { m_faults = faults; }
+    // The counters of the new faults count from here: "drop every 2nd reply" set in the middle
+    // of a session drops the second reply after it.
+    void setFaults(const SimFaults& faults)
+    {
+        m_faults = faults;
+        m_replies = 0;
+        m_commands = 0;
+    }
     const SimFaults& faults() const { return m_faults; }
 
     // The bytes that actually leave for the reply, possibly none.

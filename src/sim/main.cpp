@@ -72,10 +72,11 @@ int main(int argc, char** argv)
         "The simulated Kelvanta controller, served on a pseudo-terminal.\n"
         "Prints the device path; open it at 19200 baud, 8N1. Lines typed on standard input\n"
         "drive the simulated hardware: input N open|closed, enable on|off, answer VALUE,\n"
-        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS,\n"
+        "push COUNTS, fault none|silent|busy|drop N|garbage N|banner N|hangup N|late MS|cut N,\n"
         "raise CODE (a controller fault 1-9 or A into the fault history), state,\n"
         "registers (the settings registers), traffic (the bytes received and sent so far),\n"
-        "commands (the command lines taken so far).\n"
+        "commands (the command lines taken so far). At exit it prints its final state\n"
+        "(\"final position ... faults ...\").\n"
         "--rotary [BORE]: a rotary actuator (BORE: piston 0-4 or 20, 25, 32, 40, 50 mm;\n"
         "default 32 mm), a shaft of 4096 counts per turn without end stops unless --stops."));
     parser.addHelpOption();
@@ -95,8 +96,9 @@ int main(int argc, char** argv)
     const QCommandLineOption rotary(QStringLiteral("rotary"), QStringLiteral("A rotary actuator; may be followed by its BORE."));
     const QCommandLineOption stops(QStringLiteral("stops"), QStringLiteral("Rotary: end stops at LOW and HIGH counts."), QStringLiteral("LOW:HIGH"));
     const QCommandLineOption hangUp(QStringLiteral("hang-up-after"), QStringLiteral("Fault: hang up after N commands."), QStringLiteral("N"));
+    const QCommandLineOption cut(QStringLiteral("cut-longer-than"), QStringLiteral("Fault: hang up halfway through the first reply longer than N bytes."), QStringLiteral("N"));
     parser.addOptions({link, noPace, eeprom, firmware, banner, input, sensor, silent, drop, garbage, bannerIn, busy, hangUp,
-                       rotary, stops});
+                       rotary, stops, cut});
     // "--rotary" takes an optional value, which the parser cannot: it is taken out here.
     QStringList args = QCoreApplication::arguments();
     QString rotaryBore;
@@ -128,7 +130,8 @@ int main(int argc, char** argv)
     options.faults.silent = parser.isSet(silent);
     options.faults.busy = parser.isSet(busy);
     if (!count(drop, &options.faults.dropEveryNth) || !count(garbage, &options.faults.garbageEveryNth)
-        || !count(bannerIn, &options.faults.bannerEveryNth) || !count(hangUp, &options.faults.hangUpAfter))
+        || !count(bannerIn, &options.faults.bannerEveryNth) || !count(hangUp, &options.faults.hangUpAfter)
+        || !count(cut, &options.faults.cutLongerThan))
         return fail(QStringLiteral("a fault count must be a whole number above 0"));
 
     if (parser.isSet(rotary)) {
@@ -189,5 +192,9 @@ int main(int argc, char** argv)
 
     const int status = server.run(stopPipe[0], STDIN_FILENO);
     server.removeLink();
+    // What the controller holds when it goes (hung up or stopped), for whoever drove it.
+    out << "final position " << controller.actualPosition() << "  commanded " << controller.commandedPosition()
+        << "  status " << QString::number(controller.statusWord(), 16) << "  outputs " << controller.outputs()
+        << "  running " << (controller.programRunning() ? 1 : 0) << "  faults " << controller.faultCodes() << Qt::endl;
     return status;
 }

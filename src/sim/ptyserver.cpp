@@ -199,8 +199,10 @@ void PtyServer::handleConsole(const QByteArray& raw)
             f.hangUpAfter = n;
         else if (words[1] == "late")
             f.lateMs = std::max(0, n);
+        else if (words[1] == "cut")
+            f.cutLongerThan = std::max(0, n);
         else
-            out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N, late MS\n";
+            out << "Faults: none, silent, busy, drop N, garbage N, banner N, hangup N, late MS, cut N\n";
         m_controller.setFaults(f);
     } else if (words.size() == 2 && words[0] == "raise" && words[1].size() == 1) {
         m_controller.raiseFault(QChar::fromLatin1(words[1].at(0)));
@@ -253,6 +255,10 @@ int PtyServer::run(int stopFd, int consoleFd)
         if (!flush(now))
             return 1;
         if (m_controller.hungUp()) {
+            // What was written last (half a reply) is given time to be read: closing the
+            // terminal at once would throw away what its reader has not taken yet.
+            if (!out.isEmpty())
+                ::usleep(200000);
             std::fprintf(stderr, "kelvanta-sim: the controller hangs up, as asked.\n");
             return 0;
         }

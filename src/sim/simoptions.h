@@ -17,6 +17,8 @@ struct SimFaults {
     bool busy = false;            // a listing is answered "Prg running", as if a program ran
     int hangUpAfter = 0;          // after N commands the controller goes away (port closed)
     int lateMs = 0;               // every reply leaves this many ms late
+    int cutLongerThan = 0;        // a reply longer than this many bytes stops halfway: the
+                                  // controller hangs up in the middle of it (a long transfer)
 };
 
 struct SimOptions {

@@ -78,7 +78,12 @@ void SimulatedController::processLine(const QByteArray& line)
 
 void SimulatedController::send(const QByteArray& bytes, qint64 delayMs)
 {
-    const QByteArray out = m_faults->apply(bytes, sim::banner(m_device->state.identity));
+    QByteArray out = m_faults->apply(bytes, sim::banner(m_device->state.identity));
+    const int cut = m_faults->faults().cutLongerThan;
+    if (cut > 0 && out.size() > cut) {
+        out.truncate(out.size() / 2);
+        m_hungUp = true;  // what is on its way still leaves; nothing more is taken or sent
+    }
     if (!out.isEmpty())
         m_output.push_back({out, m_now + delayMs + m_faults->faults().lateMs});
 }

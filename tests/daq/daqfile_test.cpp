@@ -1,6 +1,7 @@
 // Data files: the exact bytes written, the header checks and the atomic save.
 
 #include "daq/daqfile.h"
+#include "support/odd_files.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -101,6 +102,61 @@ TEST(DataFile, KeysAreFoundByText)
     EXPECT_EQ(GetValueFromDAQFile(text, "Speed"), "12.5");
     EXPECT_EQ(GetValueFromDAQFile(text, "DataType"), " 3 ");
     EXPECT_EQ(GetValueFromDAQFile(text, "BoreSize"), "");
+}
+
+// Open then Save gives back the file: every sample exactly (the largest 32-bit ones as well),
+// in the width it was read with, and a speed text that cannot stand in the file is written so
+// that the file still opens.
+TEST(DataFile, OpenThenSaveGivesBackTheSameFile)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QVector<double> samples;
+    };
+    const QList<Case> cases = {
+        {"largest and smallest 32-bit samples", header("1", "5", "0") + "'7FFFFFFF'\r\n'80000000'\r\n'FFFFFFFF'\r\n'01000001'\r\n",
+         {2147483647.0, -2147483648.0, -1.0, 16777217.0}},
+        {"a current recording with eight-digit samples", header("4", "5", "0") + "'12345678'\r\n'00000040'\r\n",
+         {305419896.0, 64.0}},
+        {"a current recording", header("4", "5", "1") + "'0040'\r\n'FFFF'\r\n", {64.0, 65535.0}},
+    };
+    for (const Case& c : cases) {
+        const OpenResult r = parseDAQFile(c.file);
+        ASSERT_EQ(r.status, OpenResult::Ok) << c.what;
+        EXPECT_EQ(r.capture.samples, c.samples) << c.what;
+        EXPECT_EQ(DAQFileText(r.capture, QStringLiteral("L.2.1")), c.file) << c.what;
+    }
+
+    Capture quoted = positionCapture();
+    quoted.speedText = QStringLiteral("1'5]\r\n");
+    const QByteArray saved = DAQFileText(quoted, QStringLiteral("L.2.1"));
+    const OpenResult reopened = parseDAQFile(saved);
+    ASSERT_EQ(reopened.status, OpenResult::Ok) << saved.toStdString();
+    EXPECT_EQ(reopened.capture.samples, quoted.samples);
+    EXPECT_EQ(reopened.capture.speedText, "15");
+    EXPECT_EQ(DAQFileText(reopened.capture, QStringLiteral("L.2.1")), saved);
+}
+
+// Only a regular file of a size a data file can have is read: a pipe without a writer, a
+// device that never ends and a huge (sparse) file are refused before a byte is read.
+TEST(DataFile, OnlyARegularFileOfDataFileSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.daq");
+    ASSERT_TRUE(kelvanta::testing::makePipe(fifo));
+    const QString huge = dir.filePath("huge.daq");
+    ASSERT_TRUE(kelvanta::testing::makeSparseFile(huge, header("1", "5", "0") + "'00000064'\r\n", qint64(3) << 30));
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{QStringLiteral("/dev/zero"), "not a regular file"},
+                          Case{dir.path(), "not a regular file"}, Case{huge, "more than the 1048576 bytes a data file can hold"}}) {
+        const OpenResult r = OpenDAQFile(c.path);
+        EXPECT_EQ(r.status, OpenResult::Unreadable) << c.path.toStdString();
+        EXPECT_TRUE(r.message.contains(QLatin1String(c.reason))) << r.message.toStdString();
+    }
 }
 
 TEST(DataFile, AFailedSaveLeavesTheOldFileWhole)

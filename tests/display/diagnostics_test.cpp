@@ -9,6 +9,7 @@
 #include "support/qt_printers.h"
 #include "support/simulated_link.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
@@ -48,6 +49,19 @@ TEST(Decoding, PositionsAndErrorAreExactCounts)
     EXPECT_FALSE(decodePositions(QStringLiteral("PE=00000010")));
     EXPECT_EQ(decodeField(QStringLiteral("PE=FFFFFFFE"), QStringLiteral("PE")), -2);
     EXPECT_FALSE(decodeField(QStringLiteral("BC=0000003D"), QStringLiteral("PE")));
+
+    // The actual position is what follows "AP=", however wide the gap before it.
+    for (const char* reply : {"CP=0000000A AP=12345678", "CP=0000000A     AP=12345678", "CP=0000000AAP=12345678"}) {
+        const auto q = decodePositions(QString::fromLatin1(reply));
+        ASSERT_TRUE(q) << reply;
+        EXPECT_EQ(q->commanded, 10) << reply;
+        EXPECT_EQ(q->actual, 0x12345678) << reply;
+    }
+    // Counts are hexadecimal digits only: a sign is no digit.
+    for (const char* bad : {"+00", "-1", "+0000001", " +1"})
+        EXPECT_FALSE(hexCounts(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(decodeField(QStringLiteral("PE=+00"), QStringLiteral("PE")));
+    EXPECT_FALSE(decodePositions(QStringLiteral("CP=+0000000   AP=00000001")));
 }
 
 TEST(Decoding, BrakeCurrent)
@@ -61,6 +75,12 @@ TEST(Decoding, BrakeCurrent)
     for (const Case& c : cases)
         EXPECT_EQ(formatBrakeCurrent(brakeCurrentMilliamps(c.reading, c.bore)), c.shown) << c.reading << " " << c.bore;
     EXPECT_EQ(formatBrakeCurrent(12.5), "12.5");
+    // A reading no sensor gives ("BC=80000000") is no brake current, and computes without overflow.
+    EXPECT_TRUE(isBrakeReading(1085));
+    for (const qint32 garbled : {qint32(0x80000000), qint32(-1), qint32(0x10000), qint32(0x7FFFFFFF)}) {
+        EXPECT_FALSE(isBrakeReading(garbled)) << garbled;
+        EXPECT_TRUE(std::isfinite(brakeCurrentMilliamps(garbled, 1))) << garbled;
+    }
 }
 
 TEST(Decoding, OutputMasks)

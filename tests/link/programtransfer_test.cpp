@@ -59,10 +59,12 @@ TEST_F(Transfer, EmptySourceIsNotSent)
 TEST_F(Transfer, UnacknowledgedOrRefusedStoreIsAFailureNotASuccess)
 {
     // No answer at all, and the controller's own report that it could not keep the program.
+    // Only the store without any answer may have happened: its message says so, and how to look.
     const struct {
         QByteArray reply;
         const char* reason;
-    } cases[] = {{"", "\"J3\""}, {"\n EEPROM error\r\n>", "EEPROM error"}};
+        bool mayHave;
+    } cases[] = {{"", "\"J3\"", true}, {"\n EEPROM error\r\n>", "EEPROM error", false}};
     for (const auto& c : cases) {
         prompter.statuses.clear();
         prompter.messages.clear();
@@ -72,7 +74,61 @@ TEST_F(Transfer, UnacknowledgedOrRefusedStoreIsAFailureNotASuccess)
         ASSERT_EQ(prompter.messages.size(), 1) << c.reason;
         EXPECT_TRUE(prompter.messages[0].text.contains(c.reason)) << prompter.messages[0].text.toStdString();
         EXPECT_TRUE(link.StatusPollRunning);
+        EXPECT_EQ(prompter.messages[0].text.contains("may have been stored all the same: upload Program 3"), c.mayHave)
+            << prompter.messages[0].text.toStdString();
     }
+}
+
+// A command that went out and was not acknowledged may have been carried out: the failure
+// says so. One that never went out says nothing of the kind.
+TEST_F(Transfer, AFailureAfterTheCommandWentOutSaysItMayHaveHappened)
+{
+    port->answer("X", "");
+    EXPECT_FALSE(StopProgram(link)) << "a stop without its acknowledgement is no stop";
+    EXPECT_TRUE(link.CommErrorText.contains("\"X\"")) << link.CommErrorText.toStdString();
+    EXPECT_TRUE(link.CommErrorText.contains("may have stopped all the same")) << link.CommErrorText.toStdString();
+    port->answer("X", Ack);
+    port->answer("q", "");
+    EXPECT_FALSE(StopProgram(link));
+
+    port->answer("r", "");
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_TRUE(link.CommErrorText.contains("may have started all the same")) << link.CommErrorText.toStdString();
+    port->failWrite = true;
+    EXPECT_FALSE(RunProgram(link, 3));
+    EXPECT_FALSE(link.CommErrorText.contains("may have")) << link.CommErrorText.toStdString();
+    EXPECT_FALSE(StopProgram(link));
+    EXPECT_FALSE(link.CommErrorText.contains("may have")) << link.CommErrorText.toStdString();
+    port->failWrite = false;
+
+    port->acknowledgeLoads = false;
+    EXPECT_FALSE(DownloadProgram(link, Source, RamLocation));
+    EXPECT_TRUE(prompter.messages.last().text.contains("may have been loaded into the controller's RAM"))
+        << prompter.messages.last().text.toStdString();
+}
+
+// A status word that was not read is no answer: neither "not running" nor "halted".
+TEST_F(Transfer, AnUnreadStatusWordSaysNothing)
+{
+    port->answer("dx", "\nPS=0\r\n>");
+    for (const char* reply : {"", "\n?\r\n>", "\nSR=zz\r\n>"}) {
+        port->answer("dR", reply);
+        EXPECT_FALSE(ReadProgramRunning(link).has_value()) << reply;
+        EXPECT_FALSE(link.CommErrorText.isEmpty()) << reply;
+        const StatusPollResult r = StatusPoll(link, false);
+        EXPECT_TRUE(r.online) << reply;
+        EXPECT_FALSE(r.stateRead) << reply;
+    }
+    port->answer("dR", "\nSR=0000\r\n>");
+    EXPECT_EQ(ReadProgramRunning(link), false);
+    EXPECT_TRUE(StatusPoll(link, false).stateRead);
+
+    // A download stops a program that may be running.
+    port->answer("dR", "");
+    port->commands.clear();
+    EXPECT_EQ(DownloadCommand(link, DownloadSteps{[] { return false; }, [] { return 3; }, [] { return Source; }}),
+              NoLocation);
+    EXPECT_EQ(port->commands, (QList<QByteArray>{"dR", "x"}));
 }
 
 TEST_F(Transfer, OfflineDownloadReportsAndRestartsThePoll)

@@ -3,6 +3,7 @@
 
 #include "programfixture.h"
 #include "support/disk_full.h"
+#include "support/odd_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,12 @@ TEST_F(FileTest, LineFeedFilesOpenLikeOurOwn)
     write(path("mixed.prg"), "WT1F4\nST\r\nRP3\rRE0\n\nEN\n");
     EXPECT_EQ(open(path("mixed.prg")).rows, 4);
     EXPECT_EQ(opened.Lines[4].command, "RE");
+
+    // An editor that marks UTF-8 files puts a byte-order mark first: it is no part of the program.
+    write(path("bom.prg"), "\xEF\xBB\xBFWT1F4\r\nEN\r\n");
+    EXPECT_EQ(open(path("bom.prg")).status, LoadResult::Loaded);
+    EXPECT_EQ(opened.Lines[1].command, "WT");
+    EXPECT_TRUE(openPrompter.messages.isEmpty());
 }
 
 TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
@@ -181,6 +188,8 @@ TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
         QString file;
         const char* message;
     };
+    // A pipe without a writer would block the open for ever; a device like /dev/zero never ends.
+    ASSERT_TRUE(makePipe(path("pipe.prg")));
     const Case cases[] = {
         {path("missing.prg"), "could not be read"},
         {path("big.prg"), "is too large to be a program file. A program file is smaller than 32768 bytes."},
@@ -188,6 +197,9 @@ TEST_F(FileTest, FilesThatCannotBeOpenedLeaveTheDocumentAsItWas)
         {path("setup.stp"), "is not a program file"},
         {path("picture.png"), "is not a program file"},
         {path("data.daq"), "is not a program file"},
+        {path("pipe.prg"), "could not be read: it is not a regular file."},
+        {QStringLiteral("/dev/zero"), "could not be read: it is not a regular file."},
+        {dir.path(), "could not be read: it is not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -2,6 +2,7 @@
 // replaced in place or added at the end of their section, other lines untouched, CR LF line
 // ends, atomic saves.
 #include "setup/inifile.h"
+#include "support/odd_files.h"
 #include "support/qt_printers.h"
 
 #include <QFile>
@@ -87,4 +88,36 @@ TEST(IniFile, WritesFilesAtomicallyAndReportsWhyNot)
     if (refused) {  // (root may write anyway)
         EXPECT_EQ(ReadIniValue("Setup", "KP", path), "20");
     }
+}
+
+// Only a regular file of a size a setup file can have is read: a pipe without a writer would
+// block for ever, and a huge (sparse) file would be read into memory whole first.
+TEST(IniFile, OnlyARegularFileOfSetupFileSizeIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.stp");
+    ASSERT_TRUE(kelvanta::testing::makePipe(fifo));
+    const QString huge = dir.filePath("huge.stp");
+    ASSERT_TRUE(kelvanta::testing::makeSparseFile(huge, "[General]\r\n", qint64(3) << 30));
+    const QString justRight = dir.filePath("limit.stp");
+    {
+        QFile f(justRight);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Setup]\r\nKP=20\r\n" + QByteArray(MaxIniFileSize - 16, ' '));
+    }
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/zero", "not a regular file"},
+                          Case{huge, "more than the 1048576 bytes a setup or settings file can hold"}}) {
+        IniDocument doc;
+        QString why;
+        EXPECT_FALSE(doc.load(c.path, &why)) << c.path.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_EQ(ReadIniValue("General", "Reference", c.path), "");
+    }
+    IniDocument doc;
+    ASSERT_TRUE(doc.load(justRight));
+    EXPECT_EQ(doc.value("Setup", "KP"), "20");
 }

@@ -189,6 +189,25 @@ TEST_F(Transfer, UploadReadsRepliesAtTheirPositions)
     EXPECT_EQ(s.GainKI, 2);  // 64 is above 50
 }
 
+// Numbers no setting can be are read without overflowing a conversion, and change nothing.
+TEST_F(Transfer, GarbledNumbersInRepliesChangeNothing)
+{
+    SettingsReplies larger;
+    larger.replies = {{"db", "BR=1"}};
+    applySettingsReplies(form, larger, "Kelvan.ini");
+    ASSERT_EQ(s.BoreSize, 1);
+    const double perCount = s.DistancePerCount;
+    const int orientation = form.listIndex(SetupList::Orientation);
+    for (const char* bore : {"BR=8000000", "BR=7FFFFFFF", "BR=80000000"}) {
+        SettingsReplies garbled;
+        garbled.replies = {{"db", bore}, {"dO", "OR=7FFFFFFF"}};
+        applySettingsReplies(form, garbled, "Kelvan.ini");
+        EXPECT_EQ(s.BoreSize, 1) << bore;
+        EXPECT_EQ(s.DistancePerCount, perCount) << bore;
+        EXPECT_EQ(form.listIndex(SetupList::Orientation), orientation) << bore;
+    }
+}
+
 TEST_F(Transfer, VariableNamesAreReadFromTheController)
 {
     ASSERT_TRUE(online);

@@ -69,6 +69,19 @@ TEST_F(Form, BandRule)
     EXPECT_EQ(prompter.statuses.last().text, "The minimum value for Position Repeatability is 0.254 mm");
 }
 
+// In radians 0.1 is itself more than 5 degrees: the band is set back to it once, not for ever.
+TEST_F(Form, BandSetBackOnceWhereTheResetIsAboveTheLimit)
+{
+    Settings r;
+    prepareStartSettings(r, Edition::Rotary);
+    SetupForm rf(r, prompter);
+    rf.chooseList(SetupList::Distance2, 1);
+    ASSERT_EQ(r.DistanceUnit.name, "rad");
+    rf.setText(SetupField::Band, "9");
+    EXPECT_EQ(rf.text(SetupField::Band), "0.1");
+    EXPECT_NEAR(r.InPositionBand, 0.1 / r.DistanceUnit.scale, 1e-3);
+}
+
 TEST_F(Form, StrokeRaisesTheBandToItsLowerBound)
 {
     form.setText(SetupField::Band, "0.02");

@@ -40,6 +40,34 @@ public:
         m_process.write((line + QLatin1Char('\n')).toLocal8Bit());
         m_process.waitForBytesWritten(1000);
     }
+    // As send, and waits until the program has acted on it ("ok"); false when it did not.
+    bool command(const QString& line)
+    {
+        send(line);
+        while (m_process.canReadLine() || m_process.waitForReadyRead(5000)) {
+            const QByteArray answer = m_process.readLine().trimmed();
+            if (answer == "ok")
+                return true;
+        }
+        return false;
+    }
+    // Stops the program (unless it has gone already, as after a hang-up) and gives what the
+    // controller held at the end: "position P  commanded C  status S  outputs O  running R
+    // faults F" (the words and their values), empty when the program did not say.
+    QString finalState()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+        }
+        m_process.waitForFinished(1000);
+        QString last;
+        for (const QByteArray& line : m_process.readAllStandardOutput().split('\n'))
+            if (line.startsWith("final "))
+                last = QString::fromLocal8Bit(line.mid(6)).trimmed();
+        return last;
+    }
 
     // A console line whose answer is one line beginning with `answerWord` ("registers"):
     // that line without the word, empty when it did not come.
