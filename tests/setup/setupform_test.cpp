@@ -287,6 +287,7 @@ TEST_F(Form, AnEditMarksTheFormUntilItIsSavedAgain)
     form.markSaved();
     form.chooseList(SetupList::Orientation, 1);
     EXPECT_TRUE(form.modified());
+}
 
 // A shaft's band: at least one count, at most 5 degrees; a larger one becomes 0.1 degree in
 // every angle unit (radians included, where the text "0.1" would itself be too large).
