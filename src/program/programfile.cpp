@@ -89,7 +89,7 @@ LoadResult OpenProgram(ProgramDocument& doc, Settings& settings, Prompter& promp
                          Icon::Exclamation, Buttons::OK, title);
         return {};
     }
-    QByteArray lines = bytes;
+    QByteArray lines = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;  // a UTF-8 byte-order mark
     lines.replace('\r', '\n');
     if (!looksLikeProgram(lines)) {
         prompter.message(QStringLiteral("The file ") + doc.FileName +

@@ -161,8 +161,9 @@ TEST(MotionCli, TimeOutAndSignalsLeaveTheCarrierStanding)
 
 TEST(MotionCli, LostAcknowledgementSaysTheCarrierMayBeMoving)
 {
-    // Every sixth reply is lost: some of the moves lose the acknowledgement of their start.
-    SimProgram sim({QStringLiteral("--drop-every"), QStringLiteral("6")});
+    // Every eighth reply is lost: a move asks dk, db, dk, dm, P, p, s and g, so the first move
+    // loses the acknowledgement of its start ("g"), and later ones lose others.
+    SimProgram sim({QStringLiteral("--drop-every"), QStringLiteral("8")});
     ASSERT_FALSE(sim.path().isEmpty());
     int doubted = 0;
     for (const char* to : {"3", "4", "2", "5", "1", "3.5"}) {

@@ -62,14 +62,19 @@ TEST(RotaryCli, MovesAndHomesInDegreesAndRadians)
     EXPECT_EQ(s.commanded, 1024) << "a quarter turn";
     EXPECT_NEAR(s.position, 1024, 2) << "within the band";
 
-    // Two turns and a half: a free shaft has no end of travel.
-    r = runTool({"move", "--port", port, "--edition", "rotary", "--to", "15.708", "--units", "rad"});
+    // Three quarters of a turn in radians.
+    r = runTool({"move", "--port", port, "--edition", "rotary", "--to", "4.712389", "--units", "rad"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     s = shaftOf(sim);
-    EXPECT_EQ(s.commanded, 10240);
-    EXPECT_NEAR(s.position, 10240, 2);
+    EXPECT_EQ(s.commanded, 3072);
+    EXPECT_NEAR(s.position, 3072, 2);
 
-    // Homing counter-clockwise stops at the index mark it passes (two turns from the start).
+    // Beyond the stroke the controller holds (one turn here) nothing moves.
+    r = runTool({"move", "--port", port, "--edition", "rotary", "--to", "15.708", "--units", "rad"});
+    EXPECT_EQ(r.code, 2) << r.err.toStdString();
+    EXPECT_EQ(shaftOf(sim).commanded, 3072);
+
+    // Homing counter-clockwise stops at the index mark it passes.
     r = runTool({"home", "--port", port, "--edition", "rotary", "--direction", "ccw"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     s = shaftOf(sim);

@@ -159,6 +159,7 @@ TEST_F(EditorFixture, EveryPlaceGivesTheSameCountsAndShowsTheValueBack)
         Settings uploaded = s;
         SetupForm upForm(uploaded, quiet);
         SettingsReplies replies;
+        replies.ok = true;
         replies.replies.append({QStringLiteral("dm"), QStringLiteral("RL=") + get8digitshex(qint32(0)) + QStringLiteral("   FL=") +
                                                           get8digitshex(c.counts)});
         applySettingsReplies(upForm, replies, QString());

@@ -193,6 +193,7 @@ TEST_F(Transfer, UploadReadsRepliesAtTheirPositions)
 TEST_F(Transfer, GarbledNumbersInRepliesChangeNothing)
 {
     SettingsReplies larger;
+    larger.ok = true;
     larger.replies = {{"db", "BR=1"}};
     applySettingsReplies(form, larger, "Kelvan.ini");
     ASSERT_EQ(s.BoreSize, 1);
@@ -200,6 +201,7 @@ TEST_F(Transfer, GarbledNumbersInRepliesChangeNothing)
     const int orientation = form.listIndex(SetupList::Orientation);
     for (const char* bore : {"BR=8000000", "BR=7FFFFFFF", "BR=80000000"}) {
         SettingsReplies garbled;
+        garbled.ok = true;
         garbled.replies = {{"db", bore}, {"dO", "OR=7FFFFFFF"}};
         applySettingsReplies(form, garbled, "Kelvan.ini");
         EXPECT_EQ(s.BoreSize, 1) << bore;

@@ -69,7 +69,8 @@ TEST_F(Form, BandRule)
     EXPECT_EQ(prompter.statuses.last().text, "The minimum value for Position Repeatability is 0.254 mm");
 }
 
-// In radians 0.1 is itself more than 5 degrees: the band is set back to it once, not for ever.
+// In radians 0.1 is itself more than 5 degrees: a band above the limit is set back once, to
+// 0.1 degree shown in radians, not for ever.
 TEST_F(Form, BandSetBackOnceWhereTheResetIsAboveTheLimit)
 {
     Settings r;
@@ -78,8 +79,8 @@ TEST_F(Form, BandSetBackOnceWhereTheResetIsAboveTheLimit)
     rf.chooseList(SetupList::Distance2, 1);
     ASSERT_EQ(r.DistanceUnit.name, "rad");
     rf.setText(SetupField::Band, "9");
-    EXPECT_EQ(rf.text(SetupField::Band), "0.1");
-    EXPECT_NEAR(r.InPositionBand, 0.1 / r.DistanceUnit.scale, 1e-3);
+    EXPECT_EQ(rf.text(SetupField::Band), "0.002");
+    EXPECT_NEAR(r.InPositionBand, r.bandReplacement(), 1e-6);
 }
 
 TEST_F(Form, StrokeRaisesTheBandToItsLowerBound)

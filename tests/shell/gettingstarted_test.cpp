@@ -89,6 +89,8 @@ TEST(GettingStarted, ThePageFollowedLiterallyRunsAProgram)
     ASSERT_TRUE(waitFor([&] { return chosen; }));
     EXPECT_EQ(w.statusStrip()->linkText(), QStringLiteral("ONLINE"));
     ASSERT_TRUE(waitFor([&] { return w.statusStrip()->runText().startsWith(QStringLiteral("Halted")); }, 6000));
+    // The controller's settings are read as it connects; the first steps use them.
+    ASSERT_TRUE(waitFor([&] { return !link->busy(); }, 6000));
 
     // 2. PROGRAMMING: Untitled1, the Program Options panel, row 1 selected.
     w.functionButton(2)->click();
