@@ -9,6 +9,7 @@
 #include "sim/eepromfile.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/odd_registers.h"
 #include "support/simulated_link.h"
 
 #include <gtest/gtest.h>
@@ -264,41 +265,6 @@ TEST_F(Transfer, AutotuneOnTheSimulatedControllerEndsWithGains)
     EXPECT_GT(gainFromReply(link.ReadReply(), 't'), 0);
 }
 
-namespace {
-
-// Settings registers that differ from the controller's power-on defaults in every field, with
-// counts that no display format shows exactly.
-sim::Registers oddRegisters(int bore, int units)
-{
-    sim::Registers r;
-    r.stroke = 6001;
-    r.orientation = 1;
-    r.bore = bore;
-    r.valves = 1;
-    r.speed = 12345;
-    r.accelTime = 150;
-    r.decelTime = 275;
-    r.holdingTorque = 47;  // 43.5 %: a percent that gives 47 back does not exist
-    r.band = 13;
-    r.inPositionTimeout = 2500;
-    r.kp = 37;
-    r.ki = 5;
-    r.kv = 9;
-    r.kt = 41;
-    r.monitorTime = 35;
-    r.flags = 9;
-    r.reverseLimit = -1234;
-    r.forwardLimit = 5678;
-    r.maxSpeed = 34567;
-    r.speedErrorLimit = 777;
-    r.softLimits = true;
-    r.password = 1234;
-    r.units = units;
-    return r;
-}
-
-}  // namespace
-
 TEST(SettingsUpload, UploadThenDownloadLeavesEveryRegisterAsItWas)
 {
     for (int bore : {0, 1})
@@ -306,7 +272,7 @@ TEST(SettingsUpload, UploadThenDownloadLeavesEveryRegisterAsItWas)
             SCOPED_TRACE(QStringLiteral("bore %1 units %2").arg(bore).arg(units).toStdString());
             kelvanta::testing::SimulatedLink l;
             ASSERT_TRUE(l.connect());
-            const sim::Registers held = oddRegisters(bore, units);
+            const sim::Registers held = test::oddRegisters(bore, units);
             l.sim().device().state.reg = held;
             Settings s;
             prepareStartSettings(s, Edition::Linear);

@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/odd_registers.h"
 #include "support/simprogram.h"
 #include "ui/warning_dialog.h"
 
@@ -139,34 +140,13 @@ TEST(SetupOnline, DownloadUploadAndAutotuneThroughTheControllerThread)
 
 namespace {
 
-// Settings that differ from the controller's power-on defaults in every register, with counts
-// that no display format shows exactly (a holding torque of 47 is 43.5 %).
+// Every register differs from its power-on default, with flags of their own and a speed error
+// limit above what the carrier's lag needs for the move.
 sim::Registers heldRegisters(int bore, int units)
 {
-    sim::Registers r;
-    r.stroke = 6001;
-    r.orientation = 1;
-    r.bore = bore;
-    r.valves = 1;
-    r.speed = 12345;
-    r.accelTime = 150;
-    r.decelTime = 275;
-    r.holdingTorque = 47;
-    r.band = 13;
-    r.inPositionTimeout = 2500;
-    r.kp = 37;
-    r.ki = 5;
-    r.kv = 9;
-    r.kt = 41;
-    r.monitorTime = 35;
+    sim::Registers r = test::oddRegisters(bore, units);
     r.flags = 1;
-    r.reverseLimit = -1234;
-    r.forwardLimit = 5678;
-    r.maxSpeed = 34567;
-    r.speedErrorLimit = 14321;  // above what the carrier's lag needs for the move
-    r.softLimits = true;
-    r.password = 1234;
-    r.units = units;
+    r.speedErrorLimit = 14321;
     return r;
 }
 
@@ -283,27 +263,22 @@ TEST(SetupOnline, StartedOnlineTheToolHoldsWhatTheControllerHolds)
             const QString start = sim.askValue("state", "position");
             bool ended = false;
             QObject::connect(&t.w, &MainWindow::operationEnded, [&] { ended = true; });
-            onModals({[](QWidget* m) {
+            // The location window, answered with Program 1.
+            const auto programOne = [](QWidget* m) {
                 auto* location = qobject_cast<PrgNumDialog*>(m);
                 if (location) {
                     location->option(1)->click();
                     location->okButton()->click();
                 }
                 return location != nullptr;
-            }});
+            };
+            onModals({programOne});
             t.w.action(MenuItem::Download)->trigger();
             ASSERT_TRUE(waitFor([&] { return ended && t.idle(); }));
             EXPECT_TRUE(t.prompter.statuses.last().text.startsWith("Program has been successfully downloaded"))
                 << t.prompter.statuses.last().text.toStdString();
             ended = false;
-            onModals({[](QWidget* m) {
-                auto* location = qobject_cast<PrgNumDialog*>(m);
-                if (location) {
-                    location->option(1)->click();
-                    location->okButton()->click();
-                }
-                return location != nullptr;
-            }});
+            onModals({programOne});
             t.w.action(MenuItem::Run)->trigger();
             ASSERT_TRUE(waitFor([&] { return ended; }));
             EXPECT_EQ(t.w.statusStrip()->runText(), "Executing ");
