@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <map>
+#include <memory>
 
 static void initIconResources()
 {
@@ -26,13 +28,13 @@ namespace {
 // program's life. Pictures are drawn on the user-interface thread only.
 QSvgRenderer& rendererFor(const QString& path)
 {
-    static QHash<QString, QSvgRenderer*> renderers;
+    static std::map<QString, std::unique_ptr<QSvgRenderer>> renderers;
     auto it = renderers.find(path);
     if (it == renderers.end()) {
         initIconResources();
-        it = renderers.insert(path, new QSvgRenderer(path));
+        it = renderers.emplace(path, std::make_unique<QSvgRenderer>(path)).first;
     }
-    return **it;
+    return *it->second;
 }
 
 // The picture drawn straight into a pixmap of the wanted size, so that it stays sharp at every
