@@ -133,21 +133,21 @@ TEST_F(MainWindowTest, AFileNamedAtStartOpensInItsWorkFunction)
     ASSERT_NE(w->programming().ActiveProgramWindow(), nullptr);
     EXPECT_EQ(w->programming().ActiveProgramWindow()->caption(), program);
 
-    const QString setup = dir.filePath(QStringLiteral("cell.stp"));
-    QFile s(setup);
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nStroke=21\r\n");
-    s.close();
+    const auto fileHolding = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
+        return path;
+    };
+    const QString setup =
+        fileHolding("cell.stp", "[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\nStroke=21\r\n");
     ASSERT_TRUE(w->openGivenFile(setup));
     EXPECT_EQ(w->ActiveFunction(), 1);
     EXPECT_DOUBLE_EQ(settings().StrokeLength, 21);
 
-    const QString data = dir.filePath(QStringLiteral("move.daq"));
-    QFile d(data);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("#Kelvanta Data Acquisition data file. DO NOT MODIFY!\r\nVersion [L.2.1]\r\nDataType [1]\r\n"
-            "SamplingRate [3]\r\nMoveDistance [1]\r\nBoreSize [0]\r\nSpeed [1]\r\n\r\n'00000001'\r\n'00000002'\r\n");
-    d.close();
+    const QString data = fileHolding(
+        "move.daq", "#Kelvanta Data Acquisition data file. DO NOT MODIFY!\r\nVersion [L.2.1]\r\nDataType [1]\r\n"
+                    "SamplingRate [3]\r\nMoveDistance [1]\r\nBoreSize [0]\r\nSpeed [1]\r\n\r\n'00000001'\r\n'00000002'\r\n");
     ASSERT_TRUE(w->openGivenFile(data));
     EXPECT_EQ(w->ActiveFunction(), 4);
 
