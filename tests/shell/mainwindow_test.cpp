@@ -415,6 +415,67 @@ TEST_F(MainWindowTest, DownloadChecksThenSendsToTheChosenLocation)
     EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("The program you are trying to download has errors."));
 }
 
+TEST_F(MainWindowTest, DownloadWarnsOfMovesOutsideTheStrokeAndStillSends)
+{
+    const Settings kept = settings();
+    settings().StrokeLength = 4.0;
+    settings().SoftLimits = true;
+    settings().ReverseLimit = 0.5f;
+    settings().ForwardLimit = 3.5f;
+    w->btnFunction_Click(2);
+    ProgramWindow* pw = w->programming().NewProgramWindow();
+    pw->doc().SelectRow(1);
+    pw->doc().UpdateCurLine({.command = "FP", .Data = 5.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                             .Deceltime = 100, .Setting2 = 0});
+    pw->doc().SelectRow(2);
+    pw->doc().UpdateCurLine({.command = "FP", .Data = 3.75, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                             .Deceltime = 100, .Setting2 = 0});
+    pw->doc().SelectRow(3);
+    pw->doc().UpdateCurLine({.command = "FP", .Data = 2.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                             .Deceltime = 100, .Setting2 = 0});
+    controller->log.clear();
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(3)->click();
+        d->okButton()->click();
+    });
+    w->download();
+    settings() = kept;
+    // Both lines that leave the span are named, the one inside it is not; the warning stops
+    // nothing, and it comes before the location is chosen.
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Download"));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
+    const QStringList lines = prompter.messages[0].text.split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 2) << prompter.messages[0].text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Warning: line 1 moves to 5")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("beyond the stroke")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Warning: line 2 moves to 3.75")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("outside the software limits")) << lines[1].toStdString();
+    EXPECT_EQ(controller->log.value(controller->log.size() - 1), QStringLiteral("download 3 SP1B17\rEN\r"));
+
+    // Within the span nothing is said.
+    prompter.messages.clear();
+    pw->doc().SelectRow(1);
+    pw->doc().UpdateCurLine({.command = "FP", .Data = 1.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                             .Deceltime = 100, .Setting2 = 0});
+    pw->doc().SelectRow(2);
+    pw->doc().UpdateCurLine({.command = "WT", .Data = 500});
+    settings().StrokeLength = 4.0;
+    settings().SoftLimits = true;
+    settings().ReverseLimit = 0.5f;
+    settings().ForwardLimit = 3.5f;
+    whenModal([](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->okButton()->click();
+    });
+    w->download();
+    settings() = kept;
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.value(0).text.toStdString();
+}
+
 TEST_F(MainWindowTest, RunWithAnUpToDateSourceAsksNothingAndRunsTheChosenLocation)
 {
     w->btnFunction_Click(2);
