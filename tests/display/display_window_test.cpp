@@ -450,6 +450,16 @@ struct StrokeSettings {
     Settings saved;
 };
 
+// The two ways the user stops the carrier from the window.
+struct StopWay {
+    const char* name;
+    std::function<void(DisplayWindow&)> stop;
+};
+const StopWay stopWays[] = {
+    {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
+    {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
+};
+
 bool sendsMotion(const QStringList& commands)
 {
     for (const QString& c : commands)
@@ -497,15 +507,7 @@ TEST_F(DisplayWindowTest, MoveOutsideTheStrokeOrLimitsSendsNothing)
 
 TEST_F(DisplayWindowTest, StopAndEscEndHomingAndSaySo)
 {
-    struct Case {
-        const char* name;
-        std::function<void(DisplayWindow&)> stop;
-    };
-    const Case cases[] = {
-        {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
-        {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
-    };
-    for (const Case& c : cases) {
+    for (const StopWay& c : stopWays) {
         const qint32 from = controller.position();
         window->home(1);
         controller.clock.advance(300);
@@ -644,26 +646,19 @@ TEST_F(DisplayWindowTest, OnlyAHomingRunThatEndsInPositionMakesThePositionKnown)
     ASSERT_TRUE(window->positionUnknown());
     window->StartMonitoring();
 
-    struct Case {
-        const char* name;
-        std::function<void(DisplayWindow&)> end;
-    };
-    const Case cases[] = {
-        {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
-        {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
-        {"a fault", [this](DisplayWindow& w) {
-             controller.sim().raiseFault(u'7');
-             w.UpdateIO();
-         }},
-    };
-    for (const Case& c : cases) {
+    std::vector<StopWay> ends(std::begin(stopWays), std::end(stopWays));
+    ends.push_back({"a fault", [this](DisplayWindow& w) {
+                        controller.sim().raiseFault(u'7');
+                        w.UpdateIO();
+                    }});
+    for (const StopWay& c : ends) {
         SCOPED_TRACE(c.name);
         window->home(1);
         controller.clock.advance(150);  // a short way: each run starts where the last one stopped
         window->UpdateIO();
         EXPECT_TRUE(window->homing());
         EXPECT_TRUE(window->positionUnknown()) << "homing, not yet homed";
-        c.end(*window);
+        c.stop(*window);
         tickUntil(controller, *window, [] { return false; });
         EXPECT_FALSE(controller.sim().device().motion.homed()) << "the controller has not found its zero";
         EXPECT_TRUE(window->positionUnknown());

@@ -57,6 +57,16 @@ struct ControllerFixture : EditorFixture {
         return ticks;
     }
     static void idle(int ms) { waitFor([] { return false; }, ms); }
+    // Shows Teach and waits for the 200 ms poll to show the position; false when it did not.
+    static bool shownWithPosition(TeachDialog& teach)
+    {
+        teach.show();
+        bool shown = false;
+        const auto connection = QObject::connect(&teach, &TeachDialog::positionShown, [&shown] { shown = true; });
+        waitFor([&] { return shown; });
+        QObject::disconnect(connection);
+        return shown;
+    }
 };
 
 }  // namespace
@@ -64,11 +74,7 @@ struct ControllerFixture : EditorFixture {
 TEST_F(ControllerFixture, TeachMovesTheCarrierOnlyWhileTheButtonIsHeld)
 {
     TeachDialog teach(*link);
-    teach.show();
-    QStringList shown;
-    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
-    waitFor([&] { return !shown.isEmpty(); });
-    ASSERT_FALSE(shown.isEmpty()) << "the 200 ms poll shows the position";
+    ASSERT_TRUE(shownWithPosition(teach)) << "the 200 ms poll shows the position";
     const double start = teach.positionText().toDouble();
 
     QTest::mousePress(teach.forwardButton(), Qt::LeftButton);
@@ -152,11 +158,7 @@ TEST_F(ControllerFixture, TeachWarnsOfAPositionOutsideTheSoftwareLimits)
     settings().ReverseLimit = 1;  // the carrier rests at 0, below it
     settings().ForwardLimit = 5;
     TeachDialog teach(*link);
-    teach.show();
-    QStringList shown;
-    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
-    waitFor([&] { return !shown.isEmpty(); });
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(shownWithPosition(teach));
     const qsizetype before = prompter.messages.size();
     teach.okButton()->click();
     waitFor([&] { return !link->busy(); });
@@ -170,11 +172,7 @@ TEST_F(ControllerFixture, TeachWarnsOfAPositionOutsideTheSoftwareLimits)
 TEST_F(ControllerFixture, TeachButtonsMoveOnlyForTheLeftMouseButton)
 {
     TeachDialog teach(*link);
-    teach.show();
-    QStringList shown;
-    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
-    waitFor([&] { return !shown.isEmpty(); });
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(shownWithPosition(teach));
     const double start = teach.positionText().toDouble();
 
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {

@@ -49,6 +49,17 @@ void whenModal(std::function<void(QWidget*)> act)
     timer->start(10);
 }
 
+// Chooses a location in the next location window and confirms it.
+void whenLocationChosen(int location)
+{
+    whenModal([location](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(location)->click();
+        d->okButton()->click();
+    });
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -418,28 +429,28 @@ TEST_F(MainWindowTest, DownloadChecksThenSendsToTheChosenLocation)
 TEST_F(MainWindowTest, DownloadWarnsOfMovesOutsideTheStrokeAndStillSends)
 {
     const Settings kept = settings();
-    settings().StrokeLength = 4.0;
-    settings().SoftLimits = true;
-    settings().ReverseLimit = 0.5f;
-    settings().ForwardLimit = 3.5f;
+    auto limit = [] {
+        settings().StrokeLength = 4.0;
+        settings().SoftLimits = true;
+        settings().ReverseLimit = 0.5f;
+        settings().ForwardLimit = 3.5f;
+    };
+    limit();
     w->btnFunction_Click(2);
     ProgramWindow* pw = w->programming().NewProgramWindow();
-    pw->doc().SelectRow(1);
-    pw->doc().UpdateCurLine({.command = "FP", .Data = 5.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
-                             .Deceltime = 100, .Setting2 = 0});
-    pw->doc().SelectRow(2);
-    pw->doc().UpdateCurLine({.command = "FP", .Data = 3.75, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
-                             .Deceltime = 100, .Setting2 = 0});
-    pw->doc().SelectRow(3);
-    pw->doc().UpdateCurLine({.command = "FP", .Data = 2.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
-                             .Deceltime = 100, .Setting2 = 0});
+    auto put = [pw](int row, const ProgramLine& line) {
+        pw->doc().SelectRow(row);
+        pw->doc().UpdateCurLine(line);
+    };
+    auto moveTo = [](double inches) {
+        return ProgramLine{.command = "FP", .Data = inches, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                           .Deceltime = 100, .Setting2 = 0};
+    };
+    put(1, moveTo(5.0));
+    put(2, moveTo(3.75));
+    put(3, moveTo(2.0));
     controller->log.clear();
-    whenModal([](QWidget* m) {
-        auto* d = qobject_cast<PrgNumDialog*>(m);
-        ASSERT_NE(d, nullptr);
-        d->option(3)->click();
-        d->okButton()->click();
-    });
+    whenLocationChosen(3);
     w->download();
     settings() = kept;
     // Both lines that leave the span are named, the one inside it is not; the warning stops
@@ -457,20 +468,10 @@ TEST_F(MainWindowTest, DownloadWarnsOfMovesOutsideTheStrokeAndStillSends)
 
     // Within the span nothing is said.
     prompter.messages.clear();
-    pw->doc().SelectRow(1);
-    pw->doc().UpdateCurLine({.command = "FP", .Data = 1.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
-                             .Deceltime = 100, .Setting2 = 0});
-    pw->doc().SelectRow(2);
-    pw->doc().UpdateCurLine({.command = "WT", .Data = 500});
-    settings().StrokeLength = 4.0;
-    settings().SoftLimits = true;
-    settings().ReverseLimit = 0.5f;
-    settings().ForwardLimit = 3.5f;
-    whenModal([](QWidget* m) {
-        auto* d = qobject_cast<PrgNumDialog*>(m);
-        ASSERT_NE(d, nullptr);
-        d->okButton()->click();
-    });
+    put(1, moveTo(1.0));
+    put(2, {.command = "WT", .Data = 500});
+    limit();
+    whenLocationChosen(3);
     w->download();
     settings() = kept;
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.value(0).text.toStdString();
