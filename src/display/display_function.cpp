@@ -82,13 +82,7 @@ void DisplayFunction::statusPolled(const PollResult& result)
         return;
     std::shared_ptr<CarrierKnowledge> known = m_known;
     c->submitFor<FaultHistoryResult>([](Link& link) { return ReadFaultHistory(link); },
-                                     [known](FaultHistoryResult r) {
-                                         const QChar newest = r.codes.isEmpty() ? QChar(u'0') : r.codes.back();
-                                         if (!r.available || !faultLosesPosition(newest))
-                                             return;
-                                         known->positionUnknown = true;
-                                         known->unknownCause = QStringLiteral("the controller reported ") + faultText(newest);
-                                     });
+                                     [known](FaultHistoryResult r) { known->notePositionLost(r); });
 }
 
 void DisplayFunction::onlineChanged(bool online)

@@ -393,6 +393,7 @@ void DisplayWindow::UpdateIO()
     auto sample = std::make_shared<MonitorSample>();
     QPointer<DisplayWindow> self(this);
     m_tickInFlight = true;
+    m_tickMotion = m_motionSerial;
     const bool submitted = c->submitIfIdle([sample](Link& link) { *sample = kelvanta::MonitorTick(link, true); },
                                            [self, sample] {
                                                if (!self)
@@ -497,7 +498,9 @@ void DisplayWindow::showSample(const MonitorSample& sample)
     m_actual->setText(formatUnitValue(act, format));
     m_error->setText(formatUnitValue(err, s.DistanceUnit.index != 0 ? format : QStringLiteral("0.000")));
     m_chart->addSample({m_clock.isValid() ? m_clock.elapsed() : 0, cmd, act, err});
-    if (m_motionStarted && sample.io && sample.io->outputOn(4) && !sample.io->outputOn(5)) {
+    // Only a tick asked for after the motion began can see it end.
+    if (m_motionStarted && m_tickMotion == m_motionSerial && sample.io && sample.io->outputOn(4)
+        && !sample.io->outputOn(5)) {
         m_motionStarted = false;
         m_host.ShowStatus(QStringLiteral("In position at %1 %2").arg(formatUnitValue(act, format), s.DistanceUnit.name),
                           StatusKind::Info);
@@ -548,10 +551,8 @@ void DisplayWindow::errorStateSeen(bool inError)
                                              return;
                                          if (manual)
                                              self->m_known->noteManualFault(r);
-                                         const QChar newest = r.codes.isEmpty() ? QChar(u'0') : r.codes.back();
-                                         if (faultLosesPosition(newest))
-                                             self->setPositionUnknown(
-                                                 true, QStringLiteral("the controller reported ") + faultText(newest));
+                                         if (self->m_known->notePositionLost(r))
+                                             self->setPositionUnknown(true, self->m_known->unknownCause);
                                          self->m_host.operationFinished();
                                      });
 }
@@ -710,6 +711,7 @@ void DisplayWindow::move()
     const QString shownText = m_commanded->text().trimmed() + QLatin1Char(' ') + s.DistanceUnit.name;
     QPointer<DisplayWindow> self(this);
     m_motionStarted = true;
+    ++m_motionSerial;
     c->submitFor<MoveResult>([t = *target](Link& link) { return StartMove(link, t); },
                              [self, finish, shownText](MoveResult r) {
                                  if (!self)
@@ -872,6 +874,7 @@ void DisplayWindow::home(int direction)
         return;
     QPointer<DisplayWindow> self(this);
     m_motionStarted = true;
+    ++m_motionSerial;
     m_homing = true;
     c->submitFor<MoveResult>([direction](Link& link) { return StartHoming(link, direction); },
                              [self, direction](MoveResult r) {

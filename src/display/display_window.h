@@ -168,6 +168,10 @@ private:
     bool m_motionStarted = false;
     // A homing run began in this window and has not been seen to end.
     bool m_homing = false;
+    // Counts the moves and homing runs begun; a monitoring tick asked for before the latest
+    // began may still show the carrier in position from before it.
+    int m_motionSerial = 0;
+    int m_tickMotion = 0;
     // After a controller reset, or a fault that loses the position, the position counts from
     // wherever the carrier stood: it is unknown until a homing run has ended in position.
     std::shared_ptr<CarrierKnowledge> m_known = std::make_shared<CarrierKnowledge>();

@@ -300,6 +300,16 @@ FaultHistoryResult ReadFaultHistory(Link& link)
 
 bool faultLosesPosition(QChar code) { return code == u'3'; }
 
+bool CarrierKnowledge::notePositionLost(const FaultHistoryResult& history)
+{
+    const QChar newest = history.codes.isEmpty() ? QChar(u'0') : history.codes.back();
+    if (!history.available || !faultLosesPosition(newest))
+        return false;
+    positionUnknown = true;
+    unknownCause = QStringLiteral("the controller reported ") + faultText(newest);
+    return true;
+}
+
 void CarrierKnowledge::noteManualFault(const FaultHistoryResult& history)
 {
     if (!history.available || history.codes.isEmpty() || history.codes.back() == u'0')

@@ -127,6 +127,8 @@ struct CarrierKnowledge {
     bool positionUnknown = false;
     QString unknownCause;  // "the controller was reset", "the controller reported ..."
 
+    // Marks the position unknown when the newest fault of `history` loses it; true then.
+    bool notePositionLost(const FaultHistoryResult& history);
     // The history read just after a fault in a manual move: its newest entry was that fault.
     void noteManualFault(const FaultHistoryResult& history);
     // The entries of `history` (0 the oldest, 15 the newest) known to have happened in a
