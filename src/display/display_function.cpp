@@ -1,6 +1,8 @@
 #include "display/display_function.h"
 
 #include "display/display_window.h"
+#include "display/manualmotion.h"
+#include "ui/controlleraccess.h"
 #include "ui/icons.h"
 
 #include <QMdiArea>
@@ -8,7 +10,10 @@
 
 namespace kelvanta {
 
-DisplayFunction::DisplayFunction(WorkFunctionHost& host, QObject* parent) : WorkFunctionModule(host, parent) {}
+DisplayFunction::DisplayFunction(WorkFunctionHost& host, QObject* parent)
+    : WorkFunctionModule(host, parent), m_known(std::make_shared<CarrierKnowledge>())
+{
+}
 
 DisplayFunction::~DisplayFunction()
 {
@@ -22,6 +27,7 @@ void DisplayFunction::enter()
 {
     if (!m_sub) {
         auto* w = new DisplayWindow(host());
+        w->shareKnowledge(m_known);
         m_window = w;
         m_sub = host().mdiArea()->addSubWindow(w, Qt::FramelessWindowHint);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -63,8 +69,20 @@ void DisplayFunction::subWindowActivated(QMdiSubWindow* window)
 
 void DisplayFunction::statusPolled(const PollResult& result)
 {
-    if (m_window)
+    const bool newError = result.online && result.error && !m_errorSeen;
+    if (result.online)
+        m_errorSeen = result.error;
+    if (m_window) {
         m_window->pollResult(result);
+        return;
+    }
+    // Without the window a fault that loses the position is still noted, for when it opens.
+    ControllerAccess* c = host().controller();
+    if (!newError || !c)
+        return;
+    std::shared_ptr<CarrierKnowledge> known = m_known;
+    c->submitFor<FaultHistoryResult>([](Link& link) { return ReadFaultHistory(link); },
+                                     [known](FaultHistoryResult r) { known->notePositionLost(r); });
 }
 
 void DisplayFunction::onlineChanged(bool online)

@@ -6,10 +6,12 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <memory>
 
 namespace kelvanta {
 
 class DisplayWindow;
+struct CarrierKnowledge;
 
 class DisplayFunction : public WorkFunctionModule {
     Q_OBJECT
@@ -36,6 +38,10 @@ private:
     QPointer<QMdiSubWindow> m_sub;
     QPointer<DisplayWindow> m_window;
     bool m_wasOnline = false;
+    // What is known of the carrier (an unknown position, the faults of manual moves) outlives
+    // the window, which closes when the function is left.
+    std::shared_ptr<CarrierKnowledge> m_known;
+    bool m_errorSeen = false;
 };
 
 }  // namespace kelvanta

@@ -393,6 +393,7 @@ void DisplayWindow::UpdateIO()
     auto sample = std::make_shared<MonitorSample>();
     QPointer<DisplayWindow> self(this);
     m_tickInFlight = true;
+    m_tickMotion = m_motionSerial;
     const bool submitted = c->submitIfIdle([sample](Link& link) { *sample = kelvanta::MonitorTick(link, true); },
                                            [self, sample] {
                                                if (!self)
@@ -497,16 +498,24 @@ void DisplayWindow::showSample(const MonitorSample& sample)
     m_actual->setText(formatUnitValue(act, format));
     m_error->setText(formatUnitValue(err, s.DistanceUnit.index != 0 ? format : QStringLiteral("0.000")));
     m_chart->addSample({m_clock.isValid() ? m_clock.elapsed() : 0, cmd, act, err});
-    if (m_motionStarted && sample.io && sample.io->outputOn(4)) {
+    // Only a tick asked for after the motion began can see it end.
+    if (m_motionStarted && m_tickMotion == m_motionSerial && sample.io && sample.io->outputOn(4)
+        && !sample.io->outputOn(5)) {
         m_motionStarted = false;
         m_host.ShowStatus(QStringLiteral("In position at %1 %2").arg(formatUnitValue(act, format), s.DistanceUnit.name),
                           StatusKind::Info);
+        // A homing run that ended in position has found the carrier's zero.
+        if (m_homing) {
+            m_homing = false;
+            setPositionUnknown(false);
+        }
     }
 }
 
 void DisplayWindow::noteErrorState(bool inError)
 {
     m_host.controllerErrorState(inError);
+    errorStateSeen(inError || m_pollError);
 }
 
 void DisplayWindow::pollResult(const PollResult& result)
@@ -514,6 +523,38 @@ void DisplayWindow::pollResult(const PollResult& result)
     m_pollError = result.online && result.error;
     if (monitoring())
         ChangeOutput(5, (m_pollError || m_monitorError) ? 1 : 0);
+    if (result.online)
+        errorStateSeen(m_pollError || m_monitorError);
+}
+
+// Once per new error state: a manual move that was under way ended in the fault, which the
+// fault history then tells as such; a fault that loses the position makes it unknown.
+void DisplayWindow::errorStateSeen(bool inError)
+{
+    if (!inError) {
+        m_errorSeen = false;
+        return;
+    }
+    if (m_errorSeen)
+        return;
+    m_errorSeen = true;
+    const bool manual = m_motionStarted || jogging() || m_homing;
+    m_motionStarted = false;
+    m_homing = false;
+    ControllerAccess* c = controller();
+    if (!c)
+        return;
+    QPointer<DisplayWindow> self(this);
+    c->submitFor<FaultHistoryResult>([](Link& link) { return ReadFaultHistory(link); },
+                                     [self, manual](FaultHistoryResult r) {
+                                         if (!self || !r.available)
+                                             return;
+                                         if (manual)
+                                             self->m_known->noteManualFault(r);
+                                         if (self->m_known->notePositionLost(r))
+                                             self->setPositionUnknown(true, self->m_known->unknownCause);
+                                         self->m_host.operationFinished();
+                                     });
 }
 
 void DisplayWindow::activated()
@@ -651,10 +692,11 @@ void DisplayWindow::move()
         finish();
         return;
     }
-    if (m_positionUnknown
-        && m_host.prompter().message(QStringLiteral("The position is unknown since the controller was reset: the carrier "
-                                                    "may not be where the display says, and the move may run into the "
-                                                    "end of the stroke. Home the carrier first.\r\rMove anyway?"),
+    if (m_known->positionUnknown
+        && m_host.prompter().message(QStringLiteral("The position is unknown since %1: the carrier may not be where the "
+                                                    "display says, and the move may run into the end of the stroke. "
+                                                    "Home the carrier first.\r\rMove anyway?")
+                                         .arg(m_known->unknownCause),
                                      Icon::Question, Buttons::YesNo, QStringLiteral("Move"))
                != Answer::Yes) {
         finish();
@@ -669,6 +711,7 @@ void DisplayWindow::move()
     const QString shownText = m_commanded->text().trimmed() + QLatin1Char(' ') + s.DistanceUnit.name;
     QPointer<DisplayWindow> self(this);
     m_motionStarted = true;
+    ++m_motionSerial;
     c->submitFor<MoveResult>([t = *target](Link& link) { return StartMove(link, t); },
                              [self, finish, shownText](MoveResult r) {
                                  if (!self)
@@ -713,14 +756,24 @@ void DisplayWindow::readJogSpeed()
                                         });
 }
 
-void DisplayWindow::setPositionUnknown(bool unknown)
+void DisplayWindow::setPositionUnknown(bool unknown, const QString& cause)
 {
-    m_positionUnknown = unknown;
+    m_known->positionUnknown = unknown;
+    m_known->unknownCause = unknown ? cause : QString();
     m_unknownLabel->setVisible(unknown);
-    if (unknown)
-        m_host.ShowStatus(QStringLiteral("The controller has been reset: the position is unknown until the carrier is "
-                                         "homed."),
-                          StatusKind::Exclamation);
+    if (unknown) {
+        QString text = cause + QStringLiteral(": the position is unknown until the carrier is homed.");
+        text[0] = text[0].toUpper();
+        m_host.ShowStatus(text, StatusKind::Exclamation);
+    }
+}
+
+void DisplayWindow::shareKnowledge(std::shared_ptr<CarrierKnowledge> known)
+{
+    if (!known)
+        return;
+    m_known = std::move(known);
+    m_unknownLabel->setVisible(m_known->positionUnknown);
 }
 
 QString DisplayWindow::mayBeMovingText(const QString& what, const MoveResult& r) const
@@ -737,6 +790,8 @@ void DisplayWindow::stopMotion()
 {
     endJog();
     m_motionStarted = false;
+    // A homing run that was stopped has not found the zero: an unknown position stays so.
+    m_homing = false;
     if (ControllerAccess* c = controller()) {
         QPointer<DisplayWindow> self(this);
         auto [stop, done] = withResult<bool>(
@@ -819,17 +874,18 @@ void DisplayWindow::home(int direction)
         return;
     QPointer<DisplayWindow> self(this);
     m_motionStarted = true;
+    ++m_motionSerial;
+    m_homing = true;
     c->submitFor<MoveResult>([direction](Link& link) { return StartHoming(link, direction); },
                              [self, direction](MoveResult r) {
                                  if (!self)
                                      return;
                                  self->m_motionStarted = self->m_motionStarted && (r.started || r.mayBeMoving);
+                                 self->m_homing = self->m_homing && self->m_motionStarted;
                                  const QString what = direction == 1 ? QStringLiteral("Homing forward (toward the brake)")
                                                                      : QStringLiteral("Homing reverse (away from the brake)");
-                                 if (r.started) {
+                                 if (r.started)
                                      self->m_host.ShowStatus(what, StatusKind::Info);
-                                     self->setPositionUnknown(false);
-                                 }
                                  else if (r.mayBeMoving)
                                      self->m_host.ShowStatus(self->mayBeMovingText(what, r), StatusKind::Exclamation);
                                  else
@@ -871,7 +927,7 @@ void DisplayWindow::controllerReset()
                            if (!written)
                                self->controller()->reportCommandFailure();
                            else
-                               self->setPositionUnknown(true);
+                               self->setPositionUnknown(true, QStringLiteral("the controller was reset"));
                            self->m_host.startStatusPoll();
                            if (wasMonitoring || self->controller()->PortConnected())
                                self->StartMonitoring();
@@ -947,7 +1003,10 @@ void DisplayWindow::showFaultHistory()
                     QStringLiteral("Fault history is either not available, or not supported in this firmware version"),
                     Icon::Exclamation);
             FaultHistoryDialog dialog(self->m_host.frameWindow());
-            dialog.setFaults(r.lines);
+            // Faults of manual moves are told as such, not by the program that sat in RAM.
+            const QList<int> manual = self->m_known->manualEntries(r);
+            const auto lines = manual.isEmpty() ? std::nullopt : decodeFaultHistory(r.reply, r.supports125, manual);
+            dialog.setFaults(lines ? *lines : r.lines);
             const bool supports125 = r.supports125;
             dialog.clearLog = [self, supports125](std::function<void(bool)> cleared) {
                 if (!self)
@@ -970,6 +1029,8 @@ void DisplayWindow::showFaultHistory()
                                                             return;
                                                         if (!ok)
                                                             self->controller()->reportCommandFailure();
+                                                        else
+                                                            self->m_known->forgetManualFaults();
                                                         cleared(ok);
                                                         self->m_host.operationFinished();
                                                     });

@@ -99,7 +99,11 @@ public:
     int MonitorTick = 0;
     int MonitorErrors = 0;
     bool jogging() const { return m_jogHeld && *m_jogHeld; }
-    bool positionUnknown() const { return m_positionUnknown; }
+    bool positionUnknown() const { return m_known->positionUnknown; }
+    // What the tool knows of the carrier, shared with the work function so that it outlives
+    // the window.
+    void shareKnowledge(std::shared_ptr<CarrierKnowledge> known);
+    bool homing() const { return m_homing; }
     QLabel* positionUnknownLabel() const { return m_unknownLabel; }
     QLabel* jogSpeedLabel() const { return m_jogSpeed; }
 
@@ -162,11 +166,20 @@ private:
     // A move or homing began in this window and has not been seen to end: closing the window
     // stops the carrier. `m_motionText` is what the status bar says meanwhile.
     bool m_motionStarted = false;
-    // After a controller reset the position counts from wherever the carrier stood: it is
-    // unknown until the carrier has been homed.
-    bool m_positionUnknown = false;
+    // A homing run began in this window and has not been seen to end.
+    bool m_homing = false;
+    // Counts the moves and homing runs begun; a monitoring tick asked for before the latest
+    // began may still show the carrier in position from before it.
+    int m_motionSerial = 0;
+    int m_tickMotion = 0;
+    // After a controller reset, or a fault that loses the position, the position counts from
+    // wherever the carrier stood: it is unknown until a homing run has ended in position.
+    std::shared_ptr<CarrierKnowledge> m_known = std::make_shared<CarrierKnowledge>();
     QLabel* m_unknownLabel = nullptr;
-    void setPositionUnknown(bool unknown);
+    void setPositionUnknown(bool unknown, const QString& cause = {});
+    // The controller was seen in its error state (by monitoring or by the status poll).
+    bool m_errorSeen = false;
+    void errorStateSeen(bool inError);
     QLabel* m_jogSpeed = nullptr;
     // Reads the controller's default speed, at which a jog runs, into the jog frame.
     void readJogSpeed();

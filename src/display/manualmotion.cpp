@@ -248,7 +248,7 @@ QString faultText(QChar code)
     return QString(code) + QStringLiteral(" -unknown fault");
 }
 
-std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms)
+std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms, const QList<int>& manualEntries)
 {
     const QString faults = reply.left(19);
     if (!faults.startsWith(QLatin1String("FH=")))
@@ -259,7 +259,9 @@ std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPro
         const QString text = faultText(faults.at(k - 1));
         if (text.isEmpty())
             continue;
-        if (withPrograms)
+        if (withPrograms && manualEntries.contains(int(k - 4)))
+            lines << text + QStringLiteral(" during a manual move");
+        else if (withPrograms)
             lines << text + QStringLiteral(" at program #") + (k <= programs.size() ? QString(programs.at(k - 1)) : QString());
         else
             lines << text;
@@ -286,9 +288,57 @@ FaultHistoryResult ReadFaultHistory(Link& link)
     }
     r.available = true;
     r.lines = *lines;
+    r.reply = reply;
+    r.codes = reply.left(19).mid(3);
+    // The program digits line up with the fault field, its "FH=" included.
+    if (link.FirmwareSupports125)
+        r.programs = reply.mid(22).mid(3, r.codes.size());
     if (const auto plain = decodeFaultHistory(reply, false))
         r.faults = *plain;
     return r;
+}
+
+bool faultLosesPosition(QChar code) { return code == u'3'; }
+
+bool CarrierKnowledge::notePositionLost(const FaultHistoryResult& history)
+{
+    const QChar newest = history.codes.isEmpty() ? QChar(u'0') : history.codes.back();
+    if (!history.available || !faultLosesPosition(newest))
+        return false;
+    positionUnknown = true;
+    unknownCause = QStringLiteral("the controller reported ") + faultText(newest);
+    return true;
+}
+
+void CarrierKnowledge::noteManualFault(const FaultHistoryResult& history)
+{
+    if (!history.available || history.codes.isEmpty() || history.codes.back() == u'0')
+        return;
+    m_manual.append({history.codes, history.programs});
+}
+
+QList<int> CarrierKnowledge::manualEntries(const FaultHistoryResult& history)
+{
+    QList<int> entries;
+    if (!history.available)
+        return entries;
+    const qsizetype size = history.codes.size();
+    QList<Record> kept;
+    for (const Record& r : std::as_const(m_manual)) {
+        if (r.codes.size() != size)
+            continue;
+        // The smallest shift that lines the record up with the history: the faults since.
+        for (qsizetype later = 0; later < size; ++later) {
+            if (r.codes.mid(later) == history.codes.left(size - later)
+                && r.programs.mid(later) == history.programs.left(r.programs.size() - later)) {
+                entries << int(size - 1 - later);
+                kept << r;
+                break;
+            }
+        }
+    }
+    m_manual = kept;
+    return entries;
 }
 
 bool ClearFaultHistory(Link& link)

@@ -9,6 +9,7 @@
 #include "link/link.h"
 #include "setup/settings.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -92,9 +93,12 @@ QString definePositionZeroProgram();
 QString faultText(QChar code);
 
 // The fault history in a "dQ" reply, most recent first; with firmware 1.25 or later each line
-// ends with " at program #" and the program's digit. Nothing when the reply is not a fault
-// history.
-std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms);
+// ends with " at program #" and the program's digit. The controller gives the digit of the
+// program in RAM whether or not it ran: the entries in `manualEntries` (0 the oldest of the 16
+// codes, 15 the newest) happened in a manual move and end with " during a manual move"
+// instead. Nothing when the reply is not a fault history.
+std::optional<QStringList> decodeFaultHistory(const QString& reply, bool withPrograms,
+                                              const QList<int>& manualEntries = {});
 
 struct FaultHistoryResult {
     bool sent = false;       // "dQ" was written
@@ -103,9 +107,42 @@ struct FaultHistoryResult {
     QStringList faults;      // the fault texts alone
     bool supports125 = false;  // the firmware keeps program numbers and can clear the log
     QString error;
+    QString reply;           // the reply as it came
+    QString codes;           // the 16 fault codes, oldest first
+    QString programs;        // their 16 program digits (empty before firmware 1.25)
 };
 FaultHistoryResult ReadFaultHistory(Link& link);
 // "eQ". False when it could not be sent.
 bool ClearFaultHistory(Link& link);
+
+// True for a fault after which the encoder count no longer says where the carrier is: a
+// position fault (the carrier did not follow its command: it struck something or the belt
+// slipped).
+bool faultLosesPosition(QChar code);
+
+// What the tool knows of the carrier beyond what the controller says, kept for as long as the
+// tool runs: whether its position can be trusted, and which faults of the controller's
+// history happened in a manual move (a move, jog or homing started from the tool).
+struct CarrierKnowledge {
+    bool positionUnknown = false;
+    QString unknownCause;  // "the controller was reset", "the controller reported ..."
+
+    // Marks the position unknown when the newest fault of `history` loses it; true then.
+    bool notePositionLost(const FaultHistoryResult& history);
+    // The history read just after a fault in a manual move: its newest entry was that fault.
+    void noteManualFault(const FaultHistoryResult& history);
+    // The entries of `history` (0 the oldest, 15 the newest) known to have happened in a
+    // manual move. Each later fault shifts the history by one; a record that no longer
+    // lines up with it (the log was cleared meanwhile) is dropped.
+    QList<int> manualEntries(const FaultHistoryResult& history);
+    void forgetManualFaults() { m_manual.clear(); }
+
+private:
+    struct Record {
+        QString codes;
+        QString programs;
+    };
+    QList<Record> m_manual;
+};
 
 }  // namespace kelvanta

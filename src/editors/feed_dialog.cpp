@@ -2,6 +2,7 @@
 
 #include "editors/teach_dialog.h"
 #include "editors/variables_dialog.h"
+#include "link/programtransfer.h"
 #include "link/prompter.h"
 #include "program/linevalue.h"
 #include "setup/settings.h"
@@ -278,8 +279,11 @@ void FeedDialog::onTeach()
 {
     ControllerAccess* controller = editorController();
     if (!controller || !controller->PortConnected()) {
-        editorPrompter().message(QStringLiteral("To use the Teach function, the controller needs to be connected\n") +
-                                     QStringLiteral("No controller is connected."),
+        // The link's own account of why it is offline: the port that would not open, else
+        // the text every refused command gives while offline.
+        const QString why = controller && !controller->portOpenError().isEmpty() ? controller->portOpenError()
+                                                                                 : NotConnectedText;
+        editorPrompter().message(QStringLiteral("To use the Teach function, the controller needs to be connected\n") + why,
                                  Icon::None);
         return;
     }

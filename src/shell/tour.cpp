@@ -580,6 +580,7 @@ void Tour::start(std::function<void(int)> finished)
             if (display())
                 display()->controllerReset();
         }, [idle, display] { return idle() && display() && display()->positionUnknown(); }, 800);
+        // Known again once the homing run has ended in position, not when it starts.
         add(QString(), [display] {
             if (display())
                 display()->home(0);

@@ -295,6 +295,43 @@ TEST_F(OnSim, FaultHistoryMostRecentFirstAndCleared)
     EXPECT_TRUE(ReadFaultHistory(link).lines.isEmpty());
 }
 
+TEST_F(OnSim, FaultsOfManualMovesAreFoundAgainAsTheHistoryShifts)
+{
+    ASSERT_TRUE(online);
+    CarrierKnowledge known;
+    sim().device().state.addFault(u'4', u'1');
+    sim().device().state.addFault(u'3', u'1');  // in a manual move, with program 1 in RAM
+    known.noteManualFault(ReadFaultHistory(link));
+
+    // Each later fault moves it one entry back; the program's own faults keep their program.
+    struct Step {
+        QChar fault;
+        QStringList listed;
+    };
+    const Step steps[] = {
+        {u'0', {"03-Position fault during a manual move", "04-Reverse position limit at program #1"}},
+        {u'2', {"02-Brake current fault at program #1", "03-Position fault during a manual move",
+                "04-Reverse position limit at program #1"}},
+        {u'3', {"03-Position fault at program #1", "02-Brake current fault at program #1",
+                "03-Position fault during a manual move", "04-Reverse position limit at program #1"}},
+    };
+    for (const Step& step : steps) {
+        if (step.fault != u'0')
+            sim().device().state.addFault(step.fault, u'1');
+        const FaultHistoryResult r = ReadFaultHistory(link);
+        EXPECT_EQ(decodeFaultHistory(r.reply, true, known.manualEntries(r)), step.listed);
+    }
+
+    // Pushed out of the 16 entries, or the log cleared: no longer told as a manual move's.
+    for (int i = 0; i < 16; ++i)
+        sim().device().state.addFault(u'2', u'1');
+    EXPECT_TRUE(known.manualEntries(ReadFaultHistory(link)).isEmpty());
+    known.noteManualFault(ReadFaultHistory(link));
+    ASSERT_TRUE(ClearFaultHistory(link));
+    sim().device().state.addFault(u'2', u'1');
+    EXPECT_TRUE(known.manualEntries(ReadFaultHistory(link)).isEmpty());
+}
+
 TEST_F(OnSim, ResetRestartsAndMonitoringGoesOn)
 {
     ASSERT_TRUE(online);

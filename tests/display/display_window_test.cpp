@@ -4,8 +4,11 @@
 // command; Stop goes ahead of the queue; a move that never confirms says so; the chart keeps
 // and saves its samples; names can be changed.
 #include "display/display_window.h"
+#include "display/faulthistory_dialog.h"
+#include "display/manualmotion.h"
 #include "display/samplehistory.h"
 #include "display/stripchart_widget.h"
+#include "link/programtransfer.h"
 #include "link/prompter.h"
 #include "setup/settings.h"
 #include "sim/simulatedport.h"
@@ -447,6 +450,16 @@ struct StrokeSettings {
     Settings saved;
 };
 
+// The two ways the user stops the carrier from the window.
+struct StopWay {
+    const char* name;
+    std::function<void(DisplayWindow&)> stop;
+};
+const StopWay stopWays[] = {
+    {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
+    {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
+};
+
 bool sendsMotion(const QStringList& commands)
 {
     for (const QString& c : commands)
@@ -494,15 +507,7 @@ TEST_F(DisplayWindowTest, MoveOutsideTheStrokeOrLimitsSendsNothing)
 
 TEST_F(DisplayWindowTest, StopAndEscEndHomingAndSaySo)
 {
-    struct Case {
-        const char* name;
-        std::function<void(DisplayWindow&)> stop;
-    };
-    const Case cases[] = {
-        {"Stop", [](DisplayWindow& w) { w.findChild<QPushButton*>(QStringLiteral("btnStop"))->click(); }},
-        {"Esc", [](DisplayWindow& w) { QTest::keyClick(w.commandedBox(), Qt::Key_Escape); }},
-    };
-    for (const Case& c : cases) {
+    for (const StopWay& c : stopWays) {
         const qint32 from = controller.position();
         window->home(1);
         controller.clock.advance(300);
@@ -548,7 +553,7 @@ TEST_F(DisplayWindowTest, AfterAResetThePositionIsUnknownUntilHomed)
     EXPECT_TRUE(window->positionUnknown());
     EXPECT_TRUE(window->positionUnknownLabel()->isVisible());
     EXPECT_TRUE(host.statuses.contains(
-        "The controller has been reset: the position is unknown until the carrier is homed."));
+        "The controller was reset: the position is unknown until the carrier is homed."));
 
     // A move asks first; No sends nothing.
     host.scripted.answer(Answer::No);
@@ -558,9 +563,164 @@ TEST_F(DisplayWindowTest, AfterAResetThePositionIsUnknownUntilHomed)
     EXPECT_TRUE(host.scripted.messages.last().text.startsWith("The position is unknown since the controller was reset"));
     EXPECT_FALSE(sendsMotion(controller.sim().commandLog()));
 
+    // Starting to home is not yet knowing where the carrier is.
     window->home(0);
+    EXPECT_TRUE(window->positionUnknown());
+}
+
+namespace {
+
+// Monitoring ticks until `done` or 30 s of the controller's time.
+void tickUntil(DirectController& controller, DisplayWindow& window, const std::function<bool()>& done)
+{
+    for (int i = 0; i < 150 && !done(); ++i) {
+        controller.clock.advance(200);
+        window.UpdateIO();
+    }
+}
+
+// A controller command and its prompt, as the tool would send it.
+void send(DirectController& controller, const QString& command)
+{
+    ASSERT_TRUE(controller.link.SendCommand(command)) << command.toStdString();
+    controller.link.ReceiveResponse();
+}
+
+}  // namespace
+
+TEST_F(DisplayWindowTest, AFaultThatLosesThePositionMakesItUnknown)
+{
+    StrokeSettings stroke;
+    continueWarnings();
+    struct Case {
+        const char* name;
+        QChar fault;
+        bool byStatusPoll;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"position fault, seen by monitoring", u'3', false, true},
+        {"position fault, seen by the status poll", u'3', true, true},
+        {"in-position time-out", u'9', false, false},
+        {"reverse position limit", u'4', true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<DisplayWindow>(host);
+        window->show();
+        send(controller, QStringLiteral("s"));  // the controller out of any earlier error
+        window->StartMonitoring();
+        window->UpdateIO();
+        ASSERT_FALSE(window->positionUnknown());
+        host.statuses.clear();
+
+        controller.sim().raiseFault(c.fault);
+        if (c.byStatusPoll)
+            window->pollResult(PollResult{.online = true, .error = true});
+        else
+            window->UpdateIO();
+        EXPECT_EQ(window->positionUnknown(), c.lost);
+        EXPECT_EQ(window->positionUnknownLabel()->isVisible(), c.lost);
+        if (!c.lost)
+            continue;
+        EXPECT_TRUE(host.statuses.contains("The controller reported 03-Position fault: the position is unknown until the "
+                                           "carrier is homed."))
+            << host.statuses.join('|').toStdString();
+        // A move asks first; No sends nothing.
+        host.scripted.answer(Answer::No);
+        controller.sim().clearCommandLog();
+        window->commandedBox()->setText(QStringLiteral("1"));
+        window->move();
+        EXPECT_TRUE(host.scripted.messages.last().text.startsWith(
+            "The position is unknown since the controller reported 03-Position fault: "))
+            << host.scripted.messages.last().text.toStdString();
+        EXPECT_FALSE(sendsMotion(controller.sim().commandLog()));
+    }
+}
+
+TEST_F(DisplayWindowTest, OnlyAHomingRunThatEndsInPositionMakesThePositionKnown)
+{
+    StrokeSettings stroke;
+    host.scripted.answer(Answer::Yes);
+    window->controllerReset();
+    ASSERT_TRUE(window->positionUnknown());
+    window->StartMonitoring();
+
+    std::vector<StopWay> ends(std::begin(stopWays), std::end(stopWays));
+    ends.push_back({"a fault", [this](DisplayWindow& w) {
+                        controller.sim().raiseFault(u'7');
+                        w.UpdateIO();
+                    }});
+    for (const StopWay& c : ends) {
+        SCOPED_TRACE(c.name);
+        window->home(1);
+        controller.clock.advance(150);  // a short way: each run starts where the last one stopped
+        window->UpdateIO();
+        EXPECT_TRUE(window->homing());
+        EXPECT_TRUE(window->positionUnknown()) << "homing, not yet homed";
+        c.stop(*window);
+        tickUntil(controller, *window, [] { return false; });
+        EXPECT_FALSE(controller.sim().device().motion.homed()) << "the controller has not found its zero";
+        EXPECT_TRUE(window->positionUnknown());
+        EXPECT_TRUE(window->positionUnknownLabel()->isVisible());
+    }
+
+    window->home(1);
+    tickUntil(controller, *window, [this] { return !window->homing(); });
+    EXPECT_TRUE(controller.sim().device().motion.homed());
     EXPECT_FALSE(window->positionUnknown());
     EXPECT_FALSE(window->positionUnknownLabel()->isVisible());
+}
+
+TEST_F(DisplayWindowTest, TheUnknownPositionOutlivesTheWindow)
+{
+    auto known = std::make_shared<CarrierKnowledge>();
+    window->shareKnowledge(known);
+    host.scripted.answer(Answer::Yes);
+    window->controllerReset();
+    window.reset();
+    window = std::make_unique<DisplayWindow>(host);
+    window->shareKnowledge(known);
+    window->show();
+    EXPECT_TRUE(window->positionUnknown());
+    EXPECT_TRUE(window->positionUnknownLabel()->isVisible());
+}
+
+TEST_F(DisplayWindowTest, AManualMoveFaultIsNotListedAsAFaultOfTheProgramInRam)
+{
+    StrokeSettings stroke;
+    continueWarnings();
+    // Program 1, a long wait, stored and loaded into RAM: the controller names it for any fault.
+    ASSERT_TRUE(controller.link.WriteCommand(downloadFrame(QStringLiteral("WT7530\rEN\r"))));
+    controller.link.EmptyInputBuffer();
+    send(controller, QStringLiteral("J1"));
+    send(controller, QStringLiteral("j1"));
+    window->StartMonitoring();
+
+    // A move from the window ends in a position fault.
+    window->commandedBox()->setText(QStringLiteral("5"));
+    window->move();
+    controller.clock.advance(200);
+    controller.sim().raiseFault(u'3');
+    window->UpdateIO();
+    // The program then runs and ends in a fault of its own.
+    send(controller, QStringLiteral("s"));
+    window->UpdateIO();
+    send(controller, QStringLiteral("r"));
+    controller.clock.advance(100);
+    ASSERT_TRUE(controller.sim().programRunning());
+    controller.sim().raiseFault(u'2');
+    window->UpdateIO();
+    ASSERT_EQ(controller.sim().faultCodes().right(2), "32");
+
+    QStringList listed;
+    host.onDialog = [&listed](QDialog& d) {
+        if (auto* f = qobject_cast<FaultHistoryDialog*>(&d))
+            listed = f->faults();
+    };
+    window->showFaultHistory();
+    QTest::qWait(50);
+    EXPECT_EQ(listed, (QStringList{"02-Brake current fault at program #1", "03-Position fault during a manual move"}));
 }
 
 TEST_F(DisplayWindowTest, JogSpeedIsShownAsTheControllerHasIt)

@@ -5,12 +5,14 @@
 #include "editors/teach_dialog.h"
 #include "editors/variables_dialog.h"
 #include "editorsupport.h"
+#include "link/programtransfer.h"
 #include "link/variablenames.h"
 #include "shell/linkcontroller.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QCheckBox>
 #include <QTest>
@@ -55,6 +57,16 @@ struct ControllerFixture : EditorFixture {
         return ticks;
     }
     static void idle(int ms) { waitFor([] { return false; }, ms); }
+    // Shows Teach and waits for the 200 ms poll to show the position; false when it did not.
+    static bool shownWithPosition(TeachDialog& teach)
+    {
+        teach.show();
+        bool shown = false;
+        const auto connection = QObject::connect(&teach, &TeachDialog::positionShown, [&shown] { shown = true; });
+        waitFor([&] { return shown; });
+        QObject::disconnect(connection);
+        return shown;
+    }
 };
 
 }  // namespace
@@ -62,11 +74,7 @@ struct ControllerFixture : EditorFixture {
 TEST_F(ControllerFixture, TeachMovesTheCarrierOnlyWhileTheButtonIsHeld)
 {
     TeachDialog teach(*link);
-    teach.show();
-    QStringList shown;
-    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
-    waitFor([&] { return !shown.isEmpty(); });
-    ASSERT_FALSE(shown.isEmpty()) << "the 200 ms poll shows the position";
+    ASSERT_TRUE(shownWithPosition(teach)) << "the 200 ms poll shows the position";
     const double start = teach.positionText().toDouble();
 
     QTest::mousePress(teach.forwardButton(), Qt::LeftButton);
@@ -150,11 +158,7 @@ TEST_F(ControllerFixture, TeachWarnsOfAPositionOutsideTheSoftwareLimits)
     settings().ReverseLimit = 1;  // the carrier rests at 0, below it
     settings().ForwardLimit = 5;
     TeachDialog teach(*link);
-    teach.show();
-    QStringList shown;
-    QObject::connect(&teach, &TeachDialog::positionShown, [&](const QString& t) { shown << t; });
-    waitFor([&] { return !shown.isEmpty(); });
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(shownWithPosition(teach));
     const qsizetype before = prompter.messages.size();
     teach.okButton()->click();
     waitFor([&] { return !link->busy(); });
@@ -163,4 +167,61 @@ TEST_F(ControllerFixture, TeachWarnsOfAPositionOutsideTheSoftwareLimits)
         "lies outside the software limits: the carrier can be sent from 1"))
         << prompter.messages.last().text.toStdString();
     EXPECT_EQ(teach.result(), QDialog::Accepted) << "the position is still handed over";
+}
+
+TEST_F(ControllerFixture, TeachButtonsMoveOnlyForTheLeftMouseButton)
+{
+    TeachDialog teach(*link);
+    ASSERT_TRUE(shownWithPosition(teach));
+    const double start = teach.positionText().toDouble();
+
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button == Qt::RightButton ? "right" : "middle");
+        QTest::mousePress(teach.forwardButton(), button);
+        EXPECT_FALSE(teach.forwardButton()->holding());
+        idle(600);
+        QTest::mouseRelease(teach.forwardButton(), button);
+        idle(400);
+        EXPECT_DOUBLE_EQ(teach.positionText().toDouble(), start) << "the carrier did not move";
+    }
+
+    // The left button moves it, so the carrier stood still above for the button alone.
+    QTest::mousePress(teach.forwardButton(), Qt::LeftButton);
+    EXPECT_TRUE(teach.forwardButton()->holding());
+    idle(500);
+    QTest::mouseRelease(teach.forwardButton(), Qt::LeftButton);
+    EXPECT_FALSE(teach.forwardButton()->holding());
+    idle(800);
+    EXPECT_GT(teach.positionText().toDouble(), start);
+}
+
+TEST_F(EditorFixture, TeachWhileOfflineSaysWhyAndOpensNothing)
+{
+    ScriptedPrompter linkPrompter;
+    LinkController offline(linkPrompter);  // no port chosen: not connected
+    struct Case {
+        const char* name;
+        ControllerAccess* controller;
+    };
+    const Case cases[] = {{"no controller", nullptr}, {"not connected", &offline}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editorEnvironment().controller = c.controller;
+        int opened = 0;
+        nested = [&opened](QDialog&) {
+            ++opened;
+            return int(QDialog::Rejected);
+        };
+        prompter.messages.clear();
+        FeedDialog move(QStringLiteral("move"), ProgramLine{.command = "CO"});
+        move.absoluteOption()->setChecked(true);
+        ASSERT_TRUE(move.teachButton()->isEnabled());
+        move.teachButton()->click();
+        EXPECT_EQ(opened, 0) << "no Teach window";
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_EQ(prompter.messages[0].text,
+                  QStringLiteral("To use the Teach function, the controller needs to be connected\n") + NotConnectedText);
+        EXPECT_EQ(prompter.messages[0].buttons, Buttons::OK);
+    }
+    editorEnvironment().controller = nullptr;
 }

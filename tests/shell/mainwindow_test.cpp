@@ -49,6 +49,17 @@ void whenModal(std::function<void(QWidget*)> act)
     timer->start(10);
 }
 
+// Chooses a location in the next location window and confirms it.
+void whenLocationChosen(int location)
+{
+    whenModal([location](QWidget* m) {
+        auto* d = qobject_cast<PrgNumDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        d->option(location)->click();
+        d->okButton()->click();
+    });
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -413,6 +424,57 @@ TEST_F(MainWindowTest, DownloadChecksThenSendsToTheChosenLocation)
     w->download();
     EXPECT_EQ(controller->log, QStringList{QStringLiteral("isRunning")});
     EXPECT_EQ(w->statusStrip()->messageText(), QStringLiteral("The program you are trying to download has errors."));
+}
+
+TEST_F(MainWindowTest, DownloadWarnsOfMovesOutsideTheStrokeAndStillSends)
+{
+    const Settings kept = settings();
+    auto limit = [] {
+        settings().StrokeLength = 4.0;
+        settings().SoftLimits = true;
+        settings().ReverseLimit = 0.5f;
+        settings().ForwardLimit = 3.5f;
+    };
+    limit();
+    w->btnFunction_Click(2);
+    ProgramWindow* pw = w->programming().NewProgramWindow();
+    auto put = [pw](int row, const ProgramLine& line) {
+        pw->doc().SelectRow(row);
+        pw->doc().UpdateCurLine(line);
+    };
+    auto moveTo = [](double inches) {
+        return ProgramLine{.command = "FP", .Data = inches, .Setting = "0", .Speed = 10.0, .AccelTime = 100,
+                           .Deceltime = 100, .Setting2 = 0};
+    };
+    put(1, moveTo(5.0));
+    put(2, moveTo(3.75));
+    put(3, moveTo(2.0));
+    controller->log.clear();
+    whenLocationChosen(3);
+    w->download();
+    settings() = kept;
+    // Both lines that leave the span are named, the one inside it is not; the warning stops
+    // nothing, and it comes before the location is chosen.
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Download"));
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
+    const QStringList lines = prompter.messages[0].text.split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 2) << prompter.messages[0].text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Warning: line 1 moves to 5")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("beyond the stroke")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Warning: line 2 moves to 3.75")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("outside the software limits")) << lines[1].toStdString();
+    EXPECT_EQ(controller->log.value(controller->log.size() - 1), QStringLiteral("download 3 SP1B17\rEN\r"));
+
+    // Within the span nothing is said.
+    prompter.messages.clear();
+    put(1, moveTo(1.0));
+    put(2, {.command = "WT", .Data = 500});
+    limit();
+    whenLocationChosen(3);
+    w->download();
+    settings() = kept;
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.value(0).text.toStdString();
 }
 
 TEST_F(MainWindowTest, RunWithAnUpToDateSourceAsksNothingAndRunsTheChosenLocation)
