@@ -1,6 +1,7 @@
 #include "cli/displaycommands.h"
 
 #include "cli/clioptions.h"
+#include "cli/clijson.h"
 #include "cli/clisession.h"
 #include "cli/motionguard.h"
 #include "display/manualmotion.h"
@@ -115,6 +116,7 @@ QString watchHelp()
                   "the columns. Seven failed ticks in a row end the command with 1.",
                   "  --interval MS            time between ticks (50 to 60000, default 500)\n"
                   "  --count N                stop after N lines (default: until interrupted)\n"
+                  "  --json                   one JSON object a tick instead of CSV\n"
                   "  --edition E              linear (default) or rotary: the controller's kind\n"
                   "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
@@ -127,6 +129,7 @@ QString faultsHelp()
                   "or later).",
                   "  --port PORT (again)      several controllers at once; or --ports FILE, one path a line\n"
                   "  --clear                  delete the fault history in the controller (needs --yes)\n"
+                  "  --json                   print the history as JSON\n"
                   "  --yes                    confirm --clear\n");
 }
 
@@ -172,7 +175,10 @@ int watchCommand(const QStringList& args, const Streams& io)
     const QString command = QStringLiteral("watch");
     CommandOptions o;
     if (const auto stop = readOptionsOnly(command, watchHelp(), args,
-                                          display({QStringLiteral("--interval"), QStringLiteral("--count")}), io, o))
+                                          display({QStringLiteral("--interval"), QStringLiteral("--count")}, {},
+                                                  {QStringLiteral("--edition"), QStringLiteral("--units"),
+                                                   QStringLiteral("--json")}),
+                                          io, o))
         return *stop;
     bool ok = true;
     const int interval = o.value(QStringLiteral("--interval"), QStringLiteral("500")).toInt(&ok);
@@ -186,7 +192,8 @@ int watchCommand(const QStringList& args, const Streams& io)
     if (const auto stop = s.connectWithSettings(o))
         return *stop;
     const QString u = s.settings.DistanceUnit.name;
-    io.print(QStringLiteral("time_ms,commanded_%1,actual_%1,error_%1,brake_mA,inputs,outputs\n").arg(u));
+    if (!o.json)
+        io.print(QStringLiteral("time_ms,commanded_%1,actual_%1,error_%1,brake_mA,inputs,outputs\n").arg(u));
     QElapsedTimer clock;
     clock.start();
     int lines = 0;
@@ -212,6 +219,21 @@ int watchCommand(const QStringList& args, const Streams& io)
         }
         if (sample.brakeReading)
             brake = formatBrakeCurrent(brakeCurrentMilliamps(*sample.brakeReading, s.settings.BoreSize));
+        if (o.json) {
+            const auto shown = [&s](double counts) { return decimals(s.settings, counts).toDouble(); };
+            printJsonLine(io, {{QStringLiteral("time"), at},
+                               {QStringLiteral("timeUnit"), QStringLiteral("ms")},
+                               {QStringLiteral("commanded"), shown(sample.positions.commanded)},
+                               {QStringLiteral("actual"), shown(sample.positions.actual)},
+                               {QStringLiteral("positionError"), shown(sample.positionError)},
+                               {QStringLiteral("distanceUnit"), u},
+                               {QStringLiteral("brakeCurrent"), brake.toDouble()},
+                               {QStringLiteral("brakeCurrentUnit"), QStringLiteral("mA")},
+                               {QStringLiteral("inputs"), inputs},
+                               {QStringLiteral("outputs"), outputs}});
+            ++lines;
+            continue;
+        }
         io.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                      .arg(at)
                      .arg(decimals(s.settings, sample.positions.commanded), decimals(s.settings, sample.positions.actual),
@@ -229,7 +251,9 @@ int faultsCommand(const QStringList& args, const Streams& io)
     const QString command = QStringLiteral("faults");
     CommandOptions o;
     if (const auto stop = readOptionsOnly(command, faultsHelp(), args,
-                                          display({}, {QStringLiteral("--clear"), QStringLiteral("--yes")}, {}), io, o))
+                                          display({}, {QStringLiteral("--clear"), QStringLiteral("--yes")},
+                                                  {QStringLiteral("--json")}),
+                                          io, o))
         return *stop;
     const bool clear = o.has(QStringLiteral("--clear"));
     if (clear && !o.yes)
@@ -245,18 +269,34 @@ int faultsCommand(const QStringList& args, const Streams& io)
         return refused(command,
                        QStringLiteral("Fault history is either not available, or not supported in this firmware version"),
                        io);
-    for (const QString& line : r.lines)
-        io.print(line + QLatin1Char('\n'));
+    const auto printJsonFaults = [&](bool cleared) {
+        QJsonArray faults;
+        for (const QString& line : r.lines)
+            faults.append(line);
+        printJson(io, {{QStringLiteral("port"), o.port()},
+                       {QStringLiteral("faults"), faults},
+                       {QStringLiteral("cleared"), cleared}});
+    };
+    if (!o.json)
+        for (const QString& line : r.lines)
+            io.print(line + QLatin1Char('\n'));
     if (r.lines.isEmpty())
         io.error(QStringLiteral("The fault history is empty.\n"));
-    if (!clear)
-        return ExitOk;
+    if (!clear || (o.json && !r.supports125)) {
+        if (o.json)
+            printJsonFaults(false);
+        if (!clear)
+            return ExitOk;
+    }
     if (!r.supports125)
         return refused(command,
                        QStringLiteral("The firmware version of your controller doesn't support this function. This "
                                       "function is only supported since version 1.25."),
                        io);
-    if (!ClearFaultHistory(s.link()))
+    const bool cleared = ClearFaultHistory(s.link());
+    if (o.json)
+        printJsonFaults(cleared);
+    if (!cleared)
         return refused(command, s.link().CommErrorText, io);
     io.error(QStringLiteral("The fault history has been deleted.\n"));
     return ExitOk;

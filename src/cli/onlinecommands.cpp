@@ -1,6 +1,7 @@
 #include "cli/onlinecommands.h"
 
 #include "cli/clioptions.h"
+#include "cli/clijson.h"
 #include "cli/clisession.h"
 #include "link/atomicfile.h"
 #include "link/link.h"
@@ -55,10 +56,14 @@ QString terminalText(QString text)
 }
 
 // The shared options of the commands here: the port, and --yes/--no for the questions asked.
-OptionSpec online(QStringList valued = {}, QStringList flags = {}, bool keepUnknown = false)
+// With `json`, --json as well.
+OptionSpec online(QStringList valued = {}, QStringList flags = {}, bool keepUnknown = false, bool json = false)
 {
     flags << QStringLiteral("--yes") << QStringLiteral("--no");
-    return {valued, flags, {QStringLiteral("--port")}, keepUnknown};
+    QStringList shared = {QStringLiteral("--port")};
+    if (json)
+        shared << QStringLiteral("--json");
+    return {valued, flags, shared, keepUnknown};
 }
 
 // The settings that program numbers are read and written in, from the shared program options
@@ -108,6 +113,7 @@ QString portsHelp()
                   "link check at the same time, and the identity of every controller that answers is\n"
                   "shown. Exits with 1 when a scan finds no controller.") +
            QStringLiteral("  --scan                   try every port\n"
+                          "  --json                   print the list as JSON\n"
                           "  --add PATH               a device the system does not list (a pty); may be repeated\n"
                           "  --no-system              leave out the system's serial ports\n"
                           "  --help                   this help\n");
@@ -118,7 +124,7 @@ QString statusHelp()
     return header("status --port PORT",
                   "Prints ONLINE or OFFLINE, the controller's identity, and its run state as the status\n"
                   "bar shows it: Executing, Halted, Error or Paused.") +
-           PortHelp + QStringLiteral("  --help                   this help\n");
+           PortHelp + QStringLiteral("  --json                   print the state as JSON\n  --help                   this help\n");
 }
 
 QString downloadHelp()
@@ -166,7 +172,8 @@ QString verifyHelp()
                   "compares it with the program in FILE row by row. Prints \"same\", or each differing row\n"
                   "as the file's description and the controller's side by side. Exits with 0 when they are\n"
                   "the same, 1 when they differ or the controller did not answer, 2 for bad input.") +
-           PortHelp + LocationHelp + programOptionsHelp();
+           PortHelp + LocationHelp + QStringLiteral("  --json                   print the comparison as JSON\n") +
+           programOptionsHelp();
 }
 
 int portsCommand(const QStringList& args, const Streams& io)
@@ -174,7 +181,7 @@ int portsCommand(const QStringList& args, const Streams& io)
     CommandOptions o;
     if (const auto stop = readOptionsOnly(QStringLiteral("ports"), portsHelp(), args,
                                           online({QStringLiteral("--add")},
-                                                 {QStringLiteral("--scan"), QStringLiteral("--no-system")}),
+                                                 {QStringLiteral("--scan"), QStringLiteral("--no-system")}, false, true),
                                           io, o))
         return *stop;
     Session s(QStringLiteral("ports"), io, o.yes);
@@ -195,18 +202,28 @@ int portsCommand(const QStringList& args, const Streams& io)
     if (scan)
         results = link.probeAll(entries, true, false);
     bool anyAnswered = false;
+    QJsonArray listed;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PortEntry& e = s.ports.entry(entries[i]);
-        QString line = e.kind == PortEntry::Kind::Simulated ? QStringLiteral("sim") : e.device;
+        const QString name = e.kind == PortEntry::Kind::Simulated ? QStringLiteral("sim") : e.device;
+        QString line = name;
+        QJsonObject port{{QStringLiteral("port"), name}, {QStringLiteral("label"), e.label}};
         if (e.label != line)
             line += QStringLiteral("  ") + e.label;
         if (scan) {
             const Link::ProbeResult& r = results[i];
             anyAnswered = anyAnswered || r.answered;
             line += r.answered ? QStringLiteral("  answers: ") + r.identity : QStringLiteral("  no answer");
+            port[QStringLiteral("answers")] = r.answered;
+            if (r.answered)
+                port[QStringLiteral("identity")] = r.identity;
         }
-        io.print(line + QLatin1Char('\n'));
+        if (!o.json)
+            io.print(line + QLatin1Char('\n'));
+        listed.append(port);
     }
+    if (o.json)
+        printJson(io, {{QStringLiteral("ports"), listed}});
     if (scan && !anyAnswered)
         return s.refused(QStringLiteral("no controller answered on any port"));
     return ExitOk;
@@ -215,24 +232,38 @@ int portsCommand(const QStringList& args, const Streams& io)
 int statusCommand(const QStringList& args, const Streams& io)
 {
     CommandOptions o;
-    if (const auto stop = readOptionsOnly(QStringLiteral("status"), statusHelp(), args, online(), io, o))
+    if (const auto stop = readOptionsOnly(QStringLiteral("status"), statusHelp(), args, online({}, {}, false, true), io, o))
         return *stop;
     Session s(QStringLiteral("status"), io, o.yes);
     if (const auto stop = s.choosePort(o.port()))
         return *stop;
+    QJsonObject json{{QStringLiteral("port"), o.port()}};
     const StatusPollResult r = StatusPoll(s.link(), false);
+    json[QStringLiteral("online")] = r.online;
     if (!r.online) {
-        io.print(QStringLiteral("OFFLINE\n"));
+        if (o.json)
+            printJson(io, json);
+        else
+            io.print(QStringLiteral("OFFLINE\n"));
         return s.refused(s.noAnswerText());
     }
-    io.print(QStringLiteral("ONLINE\n"));
     s.link().EnsureFirmwareVersion();
-    io.print(QStringLiteral("Identity: %1\n").arg(s.link().FirmwareIdentity));
-    if (!r.stateRead)
+    json[QStringLiteral("identity")] = s.link().FirmwareIdentity;
+    if (!o.json)
+        io.print(QStringLiteral("ONLINE\nIdentity: %1\n").arg(s.link().FirmwareIdentity));
+    if (!r.stateRead) {
+        if (o.json)
+            printJson(io, json);
         return s.refused(QStringLiteral("the controller's run state could not be read: %1")
                              .arg(s.link().CommErrorText.isEmpty() ? QStringLiteral("no readable answer")
                                                                    : s.link().CommErrorText));
-    io.print(QStringLiteral("State: %1\n").arg(runStateText(r.state).trimmed()));
+    }
+    const QString state = runStateText(r.state).trimmed();
+    json[QStringLiteral("state")] = state;
+    if (o.json)
+        printJson(io, json);
+    else
+        io.print(QStringLiteral("State: %1\n").arg(state));
     return ExitOk;
 }
 
@@ -399,7 +430,7 @@ int verifyCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("verify");
     CommandOptions o;
-    if (const auto stop = readOptions(command, verifyHelp(), args, online({QStringLiteral("--location")}, {}, true), io, o))
+    if (const auto stop = readOptions(command, verifyHelp(), args, online({QStringLiteral("--location")}, {}, true, true), io, o))
         return *stop;
     const auto location = parseLocation(o.value(QStringLiteral("--location")));
     if (!location)
@@ -430,6 +461,20 @@ int verifyCommand(const QStringList& args, const Streams& io)
         return s.refused(QStringLiteral("the program from %1 could not be read").arg(locationName(*location)));
 
     const QList<RowDifference> differences = compareProgramRows(file, held, settings);
+    if (o.json) {
+        QJsonArray rows;
+        for (const RowDifference& d : differences)
+            rows.append(QJsonObject{{QStringLiteral("row"), d.row},
+                                    {QStringLiteral("file"), d.first.isEmpty() ? QJsonValue() : QJsonValue(d.first.trimmed())},
+                                    {QStringLiteral("controller"),
+                                     d.second.isEmpty() ? QJsonValue() : QJsonValue(d.second.trimmed())}});
+        printJson(io, {{QStringLiteral("port"), o.port()},
+                       {QStringLiteral("file"), options.file},
+                       {QStringLiteral("location"), locationName(*location)},
+                       {QStringLiteral("same"), differences.isEmpty()},
+                       {QStringLiteral("differences"), rows}});
+        return differences.isEmpty() ? ExitOk : ExitFindings;
+    }
     if (differences.isEmpty()) {
         io.print(QStringLiteral("same\n"));
         return ExitOk;

@@ -2,6 +2,7 @@
 
 #include "cli/clioptions.h"
 
+#include "cli/clijson.h"
 #include "cli/clisession.h"
 #include "link/link.h"
 #include "link/programtransfer.h"
@@ -29,6 +30,7 @@ struct SettingsOptions {
     Edition edition = Edition::Linear;
     int bore = -1;  // -1: the controller's own (download) or the first (show)
     bool eeprom = false;
+    bool json = false;
 };
 
 std::optional<SettingsOptions> parse(const CommandOptions& given, QString& error)
@@ -37,6 +39,7 @@ std::optional<SettingsOptions> parse(const CommandOptions& given, QString& error
     o.port = given.port();
     o.output = given.value(QStringLiteral("-o"));
     o.eeprom = given.has(QStringLiteral("--eeprom"));
+    o.json = given.json;
     if (given.given(QStringLiteral("--edition"))) {
         const QString value = given.value(QStringLiteral("--edition"));
         const auto edition = editionNamed(value);
@@ -135,7 +138,26 @@ int show(const SettingsOptions& o, const Streams& io)
     FormSession session(o, prompter);
     if (const auto stop = readFile(o.file, session, io))
         return *stop;
-    io.print(settingsListing(session.form).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const QStringList listing = settingsListing(session.form);
+    if (!o.json) {
+        io.print(listing.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return ExitOk;
+    }
+    QJsonArray settings, inputs, outputs;
+    for (const QString& line : listing) {
+        const QJsonObject setting = settingObject(line);
+        const QString name = setting.value(QStringLiteral("name")).toString();
+        if (name.startsWith(QLatin1String("Input ")))
+            inputs.append(setting.value(QStringLiteral("value")).toVariant().toString());
+        else if (name.startsWith(QLatin1String("Output ")))
+            outputs.append(setting.value(QStringLiteral("value")).toVariant().toString());
+        else
+            settings.append(setting);
+    }
+    printJson(io, {{QStringLiteral("file"), o.file},
+                   {QStringLiteral("settings"), settings},
+                   {QStringLiteral("inputs"), inputs},
+                   {QStringLiteral("outputs"), outputs}});
     return ExitOk;
 }
 
@@ -235,6 +257,7 @@ QString settingsHelp()
         "  --bore N                 the bore the file's distances are meant for: 0 (1 in.) or 1 (1.5 in.);\n"
         "                           rotary 0 to 4. Download uses the controller's own bore when not given\n"
         "  --edition linear|rotary  the edition (default linear)\n"
+        "  --json                   print the settings as JSON (show)\n"
         "  --help                   this help\n\n"
         "Exit codes: 0 done, 1 the controller refused or did not answer, 2 usage.\n");
 }
@@ -246,7 +269,7 @@ int settingsCommand(const QStringList& args, const Streams& io)
                                       {{QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--edition"),
                                         QStringLiteral("--bore")},
                                        {QStringLiteral("--eeprom")},
-                                       {QStringLiteral("--port")}},
+                                       {QStringLiteral("--port"), QStringLiteral("--json")}},
                                       io, given))
         return *stop;
     QString error;
