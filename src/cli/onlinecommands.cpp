@@ -91,6 +91,57 @@ std::optional<int> openChecked(Session& s, const CommandOptions& o)
     return s.checkLink();
 }
 
+// The options of a command that moves a program to or from a location: the shared ones, the
+// location, and the program options its numbers are read in.
+struct TransferOptions {
+    CommandOptions given;
+    int location = RamLocation;
+    ProgramOptions program;
+    Settings settings;
+};
+
+std::optional<int> readTransferOptions(const QString& command, const QString& help, const QStringList& args,
+                                       QStringList valued, bool wantsFile, bool json, const Streams& io,
+                                       TransferOptions& t)
+{
+    valued << QStringLiteral("--location");
+    if (const auto stop = readOptions(command, help, args, online(valued, {}, true, json), io, t.given))
+        return stop;
+    const QString text = t.given.value(QStringLiteral("--location"));
+    const auto location = parseLocation(text);
+    if (!location)
+        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(text), io);
+    t.location = *location;
+    return programSettings(command, t.given.rest, wantsFile, t.program, t.settings, io);
+}
+
+// Loads the program file the options name into `doc`; the exit code when it cannot be.
+std::optional<int> loadProgramFile(const QString& command, TransferOptions& t, Session& s, ProgramDocument& doc)
+{
+    InitVariableNames();
+    doc.FileName = t.program.file;
+    if (OpenProgram(doc, t.settings, s.prompter).status == LoadResult::Loaded)
+        return std::nullopt;
+    s.io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, t.program.file));
+    return ExitFailure;
+}
+
+// Stops a running program and reads the program at the location into `doc`; the exit code
+// when nothing (readable) came back. `title` receives the program's title.
+std::optional<int> uploadInto(Session& s, TransferOptions& t, ProgramDocument& doc, QString* title = nullptr)
+{
+    StopProgram(s.link());
+    const UploadedProgram up = UploadProgram(s.link(), t.location);
+    if (!up.ok)
+        return s.refused(QStringLiteral("no program came back from %1").arg(locationName(t.location)));
+    InitVariableNames();
+    if (LoadProgram(doc, up.text, t.settings, s.prompter).status != LoadResult::Loaded)
+        return s.refused(QStringLiteral("the program from %1 could not be read").arg(locationName(t.location)));
+    if (title)
+        *title = up.title;
+    return std::nullopt;
+}
+
 QString header(const char* usage, const char* what)
 {
     return QStringLiteral("Usage: kelvanta-cli %1\n\n%2\n\nOptions:\n").arg(QLatin1String(usage), QLatin1String(what));
@@ -270,27 +321,16 @@ int statusCommand(const QStringList& args, const Streams& io)
 int downloadCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("download");
-    CommandOptions o;
-    if (const auto stop = readOptions(command, downloadHelp(), args, online({QStringLiteral("--location")}, {}, true), io, o))
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, downloadHelp(), args, {}, true, false, io, t))
         return *stop;
-    const auto location = parseLocation(o.value(QStringLiteral("--location")));
-    if (!location)
-        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(o.value(QStringLiteral("--location"))), io);
-    ProgramOptions options;
-    Settings settings;
-    if (const auto stop = programSettings(command, o.rest, true, options, settings, io))
-        return *stop;
-
-    Session s(command, io, o.yes);
-    InitVariableNames();
+    const ProgramOptions& options = t.program;
+    Settings& settings = t.settings;
+    Session s(command, io, t.given.yes);
     ProgramDocument doc(s.prompter);
-    doc.FileName = options.file;
-    const LoadResult loaded = OpenProgram(doc, settings, s.prompter);
-    if (loaded.status != LoadResult::Loaded) {
-        io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, options.file));
-        return ExitFailure;
-    }
-    if (const auto stop = openChecked(s, o))
+    if (const auto stop = loadProgramFile(command, t, s, doc))
+        return *stop;
+    if (const auto stop = openChecked(s, t.given))
         return *stop;
 
     Link& link = s.link();
@@ -315,7 +355,7 @@ int downloadCommand(const QStringList& args, const Streams& io)
         for (const QString& warning : syntaxWarnings(doc.Lines, held))
             io.error(warning + QLatin1Char('\n'));
     // The reason has been told; when an answer was missing, the program may be there all the same.
-    if (!DownloadProgram(link, source.text, *location))
+    if (!DownloadProgram(link, source.text, t.location))
         return s.refused(link.AcknowledgementCame() ? QStringLiteral("the program was not downloaded")
                                                     : QStringLiteral("the download was not confirmed"));
     io.print(s.prompter.lastStatus() + QLatin1Char('\n'));
@@ -325,32 +365,20 @@ int downloadCommand(const QStringList& args, const Streams& io)
 int uploadCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("upload");
-    CommandOptions o;
-    if (const auto stop = readOptions(command, uploadHelp(), args,
-                                      online({QStringLiteral("--location"), QStringLiteral("-o"), QStringLiteral("--output")}, {}, true),
-                                      io, o))
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, uploadHelp(), args, {QStringLiteral("-o"), QStringLiteral("--output")},
+                                              false, false, io, t))
         return *stop;
-    const auto location = parseLocation(o.value(QStringLiteral("--location")));
-    if (!location)
-        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(o.value(QStringLiteral("--location"))), io);
-    ProgramOptions options;
-    Settings settings;
-    if (const auto stop = programSettings(command, o.rest, false, options, settings, io))
-        return *stop;
-
+    const CommandOptions& o = t.given;
+    const std::optional<int> location = t.location;
+    Settings& settings = t.settings;
     Session s(command, io, o.yes);
     if (const auto stop = openChecked(s, o))
         return *stop;
-    StopProgram(s.link());
-    const UploadedProgram up = UploadProgram(s.link(), *location);
-    if (!up.ok)
-        return s.refused(QStringLiteral("no program came back from %1").arg(locationName(*location)));
-
-    InitVariableNames();
     ProgramDocument doc(s.prompter);
-    const LoadResult loaded = LoadProgram(doc, up.text, settings, s.prompter);
-    if (loaded.status != LoadResult::Loaded)
-        return s.refused(QStringLiteral("the program from %1 could not be read").arg(locationName(*location)));
+    QString title;
+    if (const auto stop = uploadInto(s, t, doc, &title))
+        return *stop;
     const GeneratedSource source = GetSourceCode(doc, settings, s.prompter);
     if (!source.completed)
         return s.refused(QStringLiteral("the program from %1 could not be written out").arg(locationName(*location)));
@@ -365,7 +393,7 @@ int uploadCommand(const QStringList& args, const Streams& io)
         io.error(QStringLiteral("kelvanta-cli %1: cannot write %2: %3\n").arg(command, output, why));
         return ExitFailure;
     }
-    io.print(QStringLiteral("%1 written from %2 (%3)\n").arg(output, locationName(*location), up.title));
+    io.print(QStringLiteral("%1 written from %2 (%3)\n").arg(output, locationName(*location), title));
     return ExitOk;
 }
 
@@ -429,36 +457,23 @@ int sendCommand(const QStringList& args, const Streams& io)
 int verifyCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("verify");
-    CommandOptions o;
-    if (const auto stop = readOptions(command, verifyHelp(), args, online({QStringLiteral("--location")}, {}, true, true), io, o))
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, verifyHelp(), args, {}, true, true, io, t))
         return *stop;
-    const auto location = parseLocation(o.value(QStringLiteral("--location")));
-    if (!location)
-        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(o.value(QStringLiteral("--location"))), io);
-    ProgramOptions options;
-    Settings settings;
-    if (const auto stop = programSettings(command, o.rest, true, options, settings, io))
-        return *stop;
+    const CommandOptions& o = t.given;
+    const std::optional<int> location = t.location;
+    Settings& settings = t.settings;
     if (o.port().isEmpty())
         return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-
     Session s(command, io, o.yes);
-    InitVariableNames();
     ProgramDocument file(s.prompter);
-    file.FileName = options.file;
-    if (OpenProgram(file, settings, s.prompter).status != LoadResult::Loaded) {
-        io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, options.file));
-        return ExitFailure;
-    }
+    if (const auto stop = loadProgramFile(command, t, s, file))
+        return *stop;
     if (const auto stop = openChecked(s, o))
         return *stop;
-    StopProgram(s.link());
-    const UploadedProgram up = UploadProgram(s.link(), *location);
-    if (!up.ok)
-        return s.refused(QStringLiteral("no program came back from %1").arg(locationName(*location)));
     ProgramDocument held(s.prompter);
-    if (LoadProgram(held, up.text, settings, s.prompter).status != LoadResult::Loaded)
-        return s.refused(QStringLiteral("the program from %1 could not be read").arg(locationName(*location)));
+    if (const auto stop = uploadInto(s, t, held))
+        return *stop;
 
     const QList<RowDifference> differences = compareProgramRows(file, held, settings);
     if (o.json) {
@@ -469,7 +484,7 @@ int verifyCommand(const QStringList& args, const Streams& io)
                                     {QStringLiteral("controller"),
                                      d.second.isEmpty() ? QJsonValue() : QJsonValue(d.second.trimmed())}});
         printJson(io, {{QStringLiteral("port"), o.port()},
-                       {QStringLiteral("file"), options.file},
+                       {QStringLiteral("file"), t.program.file},
                        {QStringLiteral("location"), locationName(*location)},
                        {QStringLiteral("same"), differences.isEmpty()},
                        {QStringLiteral("differences"), rows}});
@@ -480,7 +495,7 @@ int verifyCommand(const QStringList& args, const Streams& io)
         return ExitOk;
     }
     const QString none = QStringLiteral("(no row)");
-    io.print(QStringLiteral("Row | %1 | %2\n").arg(options.file, locationName(*location)));
+    io.print(QStringLiteral("Row | %1 | %2\n").arg(t.program.file, locationName(*location)));
     for (const RowDifference& d : differences)
         io.print(QStringLiteral("%1 | %2 | %3\n")
                      .arg(d.row)

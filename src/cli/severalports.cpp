@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <memory>
 
 namespace kelvanta::cli {
@@ -56,8 +59,11 @@ void printLines(const QString& port, QByteArray& pending, bool toError, bool atE
         const QString text = QStringLiteral("%1: %2\n").arg(port, line);
         if (toError) {
             io.error(text);
-            if (last && !line.trimmed().isEmpty())
-                *last = line.trimmed();
+            if (last && !line.trimmed().isEmpty()) {
+                // The table says which command it was.
+                static const QRegularExpression commandPrefix(QStringLiteral("^kelvanta-cli [a-z]+: "));
+                *last = line.trimmed().remove(commandPrefix);
+            }
         } else {
             io.print(text);
         }
@@ -70,6 +76,9 @@ void collect(PortRun& r, bool atEnd, const Streams& io)
     r.pendingErr += r.process->readAllStandardError();
     printLines(r.port, r.pendingOut, false, atEnd, io, nullptr);
     printLines(r.port, r.pendingErr, true, atEnd, io, &r.why);
+    // Each line as it comes, also into a pipe.
+    if (auto* file = qobject_cast<QFileDevice*>(&io.out))
+        file->flush();
 }
 
 }  // namespace
@@ -147,40 +156,43 @@ std::optional<int> runOnSeveralPorts(const QString& command, const QStringList& 
     const QString program = selfProgram();
     const QString suffix = command == QLatin1String("settings") ? QStringLiteral(".stp") : QStringLiteral(".prg");
     std::vector<PortRun> runs(size_t(ports.size()));
+    // Every run's lines as they come, until all have ended.
+    QEventLoop loop;
+    qsizetype left = ports.size();
+    const auto ended = [&](PortRun& r, int code) {
+        if (r.code >= 0)
+            return;
+        collect(r, true, io);
+        r.ms = r.took.elapsed();
+        r.code = code;
+        if (--left == 0)
+            loop.quit();
+    };
     for (qsizetype i = 0; i < ports.size(); ++i) {
         PortRun& r = runs[size_t(i)];
         r.port = ports[i];
         r.process = std::make_unique<QProcess>();
+        QProcess* p = r.process.get();
+        QObject::connect(p, &QProcess::readyReadStandardOutput, &loop, [&r, &io] { collect(r, false, io); });
+        QObject::connect(p, &QProcess::readyReadStandardError, &loop, [&r, &io] { collect(r, false, io); });
+        QObject::connect(p, &QProcess::finished, &loop, [&r, &ended](int code, QProcess::ExitStatus status) {
+            ended(r, status == QProcess::NormalExit ? code : ExitFailure);
+        });
+        QObject::connect(p, &QProcess::errorOccurred, &loop, [&r, &ended, program](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            r.why = QStringLiteral("%1 could not be started").arg(program);
+            ended(r, ExitFailure);
+        });
         QStringList words = {command};
         words << others << QStringLiteral("--port") << r.port;
         if (uploads && !output.isEmpty())
             words << QStringLiteral("-o") << QDir(output).filePath(fileNameForPort(r.port, suffix));
         r.took.start();
-        r.process->start(program, words);
+        p->start(program, words);
     }
-    // Every run's lines as they come, until all have ended.
-    for (bool running = true; running;) {
-        running = false;
-        for (PortRun& r : runs) {
-            if (r.code >= 0)
-                continue;
-            if (r.process->state() != QProcess::NotRunning && !r.process->waitForFinished(20)) {
-                running = true;
-                collect(r, false, io);
-                continue;
-            }
-            collect(r, true, io);
-            r.ms = r.took.elapsed();
-            if (r.process->error() == QProcess::FailedToStart) {
-                r.code = ExitFailure;
-                r.why = QStringLiteral("%1 could not be started").arg(program);
-            } else {
-                r.code = r.process->exitStatus() == QProcess::NormalExit ? r.process->exitCode() : ExitFailure;
-            }
-        }
-        if (auto* file = qobject_cast<QFileDevice*>(&io.out))
-            file->flush();
-    }
+    if (left > 0)
+        loop.exec();
 
     // The summary: port, result, time; the exit code is the worst of them.
     QStringList results;

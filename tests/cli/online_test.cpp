@@ -303,7 +303,7 @@ TEST(SeveralPorts, ADownloadToThreeControllersWithOneSilent)
             << out.toStdString();
     }
     EXPECT_TRUE(err.contains(ports[1] + ": kelvanta-cli download: the controller did not answer")) << err.toStdString();
-    EXPECT_TRUE(QRegularExpression("\n" + QRegularExpression::escape(ports[1]) + " +failed \\(exit 1\\): kelvanta-cli download: the controller did not answer")
+    EXPECT_TRUE(QRegularExpression("\n" + QRegularExpression::escape(ports[1]) + " +failed \\(exit 1\\): the controller did not answer")
                     .match(out)
                     .hasMatch())
         << out.toStdString();
