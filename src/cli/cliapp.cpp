@@ -5,6 +5,7 @@
 #include "cli/onlinecommands.h"
 #include "cli/programcommands.h"
 #include "cli/settingscommands.h"
+#include "cli/severalports.h"
 
 #include <QFile>
 #include <cstdio>
@@ -28,6 +29,8 @@ const QList<Command>& commands()
          &downloadCommand},
         {QStringLiteral("upload"), QStringLiteral("read a program back from the controller"), uploadHelp(),
          &uploadCommand},
+        {QStringLiteral("verify"), QStringLiteral("compare a program file with the program in the controller"),
+         verifyHelp(), &verifyCommand},
         {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
         {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
         {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
@@ -113,6 +116,8 @@ int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
         io.error(QStringLiteral("kelvanta-cli: unknown command \"%1\"\nTry 'kelvanta-cli --help'.\n").arg(first));
         return ExitFailure;
     }
+    if (const auto code = runOnSeveralPorts(command->name, args.mid(1), io))
+        return *code;
     return command->run(args.mid(1), io);
 }
 

@@ -59,6 +59,10 @@ public:
     bool saveProgramTo(ProgramWindow& window, const QString& path);
     void checkSyntax();
     void viewSourceCode();
+    // Reads the program in the controller's RAM back and compares it with the active program
+    // row by row: says whether they are the same, lists the rows that differ and selects the
+    // first of them.
+    void compareWithController();
 
     // The command palette.
     void paletteClick(const QString& tag);

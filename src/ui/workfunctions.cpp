@@ -81,7 +81,7 @@ bool applyMenuTable(qint16 function, MenuStates& states)
         {{MenuItem::New}, {H, V, H, H}},
         {{MenuItem::Open, MenuItem::FileSeparator}, {V, V, H, V}},
         {{MenuItem::Save, MenuItem::SaveAs}, {E, E, H, V}},
-        {{MenuItem::CheckSyntax, MenuItem::ViewSource}, {H, V, H, H}},
+        {{MenuItem::CheckSyntax, MenuItem::ViewSource, MenuItem::CompareWithController}, {H, V, H, H}},
         {{MenuItem::Run}, {H, V, V, V}},
         {{MenuItem::Stop}, {H, V, V, H}},
         {{MenuItem::EditMenu, MenuItem::Cut, MenuItem::Copy, MenuItem::Paste, MenuItem::PasteInserted}, {H, V, H, H}},

@@ -24,6 +24,7 @@ TEST(MenuTable, ItemsFollowTheActiveFunction)
         {MenuItem::Save, {true, true, false, true}},
         {MenuItem::CheckSyntax, {false, true, false, false}},
         {MenuItem::ViewSource, {false, true, false, false}},
+        {MenuItem::CompareWithController, {false, true, false, false}},
         {MenuItem::Run, {false, true, true, true}},
         {MenuItem::Stop, {false, true, true, false}},
         {MenuItem::EditMenu, {false, true, false, false}},
