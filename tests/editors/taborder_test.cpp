@@ -2,6 +2,7 @@
 // fields in reading order, then OK, Cancel and Help.
 #include "editors/lineeditors_dialog.h"
 #include "editorsupport.h"
+#include "ui/focusframe_style.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -67,4 +68,29 @@ TEST_F(EditorFixture, TabWalksTheFieldsInReadingOrder)
         EXPECT_EQ(buttons[1], d->cancelButton()) << c.tag;
         d->reject();
     }
+}
+
+// The button Tab reached shows a frame of its own, unlike the same button without the focus.
+TEST_F(EditorFixture, TheFocusedButtonIsFramed)
+{
+    installFocusFrameStyle();
+    std::unique_ptr<EditorDialog> d = editorForTag(QStringLiteral("time"), ProgramLine{.command = "CO"});
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    for (int presses = 0; presses < 20 && QApplication::focusWidget() != d->cancelButton(); ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), d->cancelButton());
+    const QImage focused = d->cancelButton()->grab().toImage();
+    QTest::keyClick(d->cancelButton(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), d->cancelButton());
+    const QImage plain = d->cancelButton()->grab().toImage();
+    // A frame two pixels wide all round the button: a shade of the outline is not enough.
+    ASSERT_EQ(focused.size(), plain.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            changed += focused.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+    EXPECT_GE(changed, 4 * (plain.width() + plain.height()));
+    d->reject();
 }
