@@ -285,6 +285,14 @@ void ProgrammingFunction::subWindowActivated(QMdiSubWindow* window)
 void ProgrammingFunction::programWindowClosed(ProgramWindow& window)
 {
     m_programWindows.removeAll(QPointer<ProgramWindow>(&window));
+    if (m_errorLogProgram == &window && m_errorLogSub) {
+        // The log speaks of this program only: it leaves with it instead of lingering (and
+        // being maximised later as the area's last window).
+        m_errorLogSub->hide();
+        m_errorLogSub->deleteLater();
+        m_errorLogSub = nullptr;
+        m_errorLog = nullptr;
+    }
     if (m_lastCurrent && m_lastCurrent->widget() == &window)
         m_lastCurrent = nullptr;
     if (programWindows().isEmpty())
@@ -644,6 +652,7 @@ void ProgrammingFunction::checkSyntax()
         m_errorLogSub->resize(560, 220);
         m_errorLogSub->setAttribute(Qt::WA_DeleteOnClose, false);
     }
+    m_errorLogProgram = w;
     m_errorLog->setTitle(QStringLiteral("Error log for Program #%1").arg(w->Index()));
     m_errorLog->clear();
     // Closing the log with its title-bar button hid the log inside its frame too.

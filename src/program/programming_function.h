@@ -112,6 +112,8 @@ private:
     QDockWidget* m_paletteDock = nullptr;
     QPointer<ErrorLogWindow> m_errorLog;
     QPointer<QMdiSubWindow> m_errorLogSub;
+    // The program whose check the log shows: the log goes with it when it closes.
+    QPointer<ProgramWindow> m_errorLogProgram;
     QList<QPointer<ProgramWindow>> m_programWindows;  // in the order they were opened
     QPointer<QMdiSubWindow> m_lastCurrent;
     QPointer<ProgramWindow> m_lastProgramWindow;

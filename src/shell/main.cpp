@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "shell/tour.h"
 #include "ui/workfunctions.h"
+#include "ui/focusframe_style.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvanta"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanta"));
     QApplication::setApplicationVersion(QStringLiteral(KELVANTA_VERSION));
+    kelvanta::installFocusFrameStyle();
 
     QCommandLineParser parser;
     describeOptions(parser, o);
