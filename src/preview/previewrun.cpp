@@ -78,7 +78,11 @@ private:
     qint64 now() { return clock.nowMs(); }
     void setUp();
     void onLine(int line, const QString& text);
-    void setInput(int input, bool close) { controller.setInput(input, close); }
+    void setInput(int input, bool close)
+    {
+        controller.setInput(input, close);
+        inputsChanged = true;
+    }
     void applyTimedEvents();
     void answerPrompt();
     void sample();
@@ -104,6 +108,7 @@ private:
     QVector<int> rowsReached;  // rows started in the step that runs, for the row events
     bool stopRequested = false;
     int stopRow = 0;
+    bool inputsChanged = false;  // in this millisecond, before the program has seen them
     bool faultSeen = false;
     int beyondEndRow = -1;
 };
@@ -243,7 +248,7 @@ bool Run::stuck()
                  .arg(row).arg(in.message()));
         return true;
     }
-    if (moreToCome || !controller.device().motion.atRest())
+    if (moreToCome || inputsChanged || !controller.device().motion.atRest())
         return false;
     if (in.waiting() == sim::ProgramInterpreter::Wait::Input) {
         find(PreviewFinding::Kind::WaitsForInput, row, now(),
@@ -356,6 +361,7 @@ PreviewResult Run::go()
             break;
         }
         stepStart = now();
+        inputsChanged = false;
         clock.advance(1);
         afterStep();
     }
