@@ -228,7 +228,11 @@ void Run::afterStep()
                  QStringLiteral("Row %1: the controller stops the program: %2.").arg(row).arg(faultText(code)));
         }
     }
-    const int beyond = d.motion.commandBeyondEnd();
+    // Homing and thrust run into an end on purpose.
+    const sim::MotionModel::Mode mode = d.motion.mode();
+    const bool driven = mode == sim::MotionModel::Mode::Move || mode == sim::MotionModel::Mode::Feed
+                        || mode == sim::MotionModel::Mode::Jog || mode == sim::MotionModel::Mode::Stopping;
+    const int beyond = driven ? d.motion.commandBeyondEnd() : 0;
     if (beyond != 0 && beyondEndRow != row) {
         beyondEndRow = row;
         find(PreviewFinding::Kind::EndOfStroke, row, stepStart,

@@ -93,6 +93,17 @@ TEST_F(PreviewFixture, AProgramWithoutFaultsHasNoFindingsAndItsCycleTime)
     EXPECT_LT(r.cycleMs, 1250);
 }
 
+TEST_F(PreviewFixture, HomingRunsIntoTheEndWithoutAFinding)
+{
+    put(1, move("FP", 3.0));
+    put(2, {.command = "HM", .Setting = "0", .Speed = 2.0});
+    put(3, en());
+    const PreviewResult r = run();
+    EXPECT_EQ(r.end, End::Finished);
+    EXPECT_TRUE(r.findings.isEmpty()) << r.findings.value(0).text.toStdString();
+    EXPECT_NEAR(r.samples.last().actual, 0, 2);
+}
+
 TEST_F(PreviewFixture, TheScriptClosesInputsAtTimesAndAtRows)
 {
     put(1, {.command = "WI", .condition = "0", .Output = 3});
