@@ -91,15 +91,31 @@ daq::PlotModel PreviewPlotWidget::model(const daq::PlotInput& input, const QRect
     return daq::computePlot(input, daq::twipsOf(area.width()), daq::twipsOf(area.height()));
 }
 
+// A curve the painter cannot draw (the carrier never moved) still has its time axis here.
+constexpr double FallbackLeft = 110, FallbackRight = 20;
+
 double PreviewPlotWidget::xOfTime(const daq::PlotModel& m, const QRectF& area, double ms) const
 {
+    if (!m.ok || m.msPerIndex <= 0) {
+        const double span = std::max(1.0, area.width() - FallbackLeft - FallbackRight);
+        return area.left() + FallbackLeft + span * ms / std::max<double>(1.0, double(m_result.endMs));
+    }
     return area.left() + m.xOfTime(ms) / daq::twipsOf(1.0);
+}
+
+double PreviewPlotWidget::timeOfX(const daq::PlotModel& m, const QRectF& area, double x) const
+{
+    if (!m.ok || m.msPerIndex <= 0) {
+        const double span = std::max(1.0, area.width() - FallbackLeft - FallbackRight);
+        return (x - area.left() - FallbackLeft) / span * double(m_result.endMs);
+    }
+    return m.timeAt(daq::twipsOf(x - area.left()));
 }
 
 void PreviewPlotWidget::paintRows(QPainter& p, const daq::PlotModel& m, const QRectF& area, bool labels) const
 {
-    const double top = area.top() + m.Ybase / daq::twipsOf(1.0) - m.Yspan / daq::twipsOf(1.0);
-    const double bottom = area.top() + m.Ybase / daq::twipsOf(1.0);
+    const double top = m.ok ? area.top() + (m.Ybase - m.Yspan) / daq::twipsOf(1.0) : area.top() + 10;
+    const double bottom = m.ok ? area.top() + m.Ybase / daq::twipsOf(1.0) : area.bottom() - 10;
     const double left = xOfTime(m, area, 0), right = xOfTime(m, area, double(m_result.endMs));
     // The spans of the selected row.
     if (m_selectedRow > 0) {
@@ -183,6 +199,11 @@ void PreviewPlotWidget::paintEvent(QPaintEvent*)
     const daq::PlotModel sm = model(m_speed, a.speed);
     daq::paintPlot(p, pm, a.position, style);
     daq::paintPlot(p, sm, a.speed, style);
+    if (!pm.ok) {
+        p.setPen(Qt::gray);
+        p.drawText(a.position.adjusted(0, 0, 0, a.speed.height()), Qt::AlignCenter,
+                   QStringLiteral("The carrier stands still during the whole run."));
+    }
     // The row marks and the selected row's spans over the curves (the painter fills its area).
     p.save();
     paintRows(p, pm, a.position, true);
@@ -199,9 +220,9 @@ int PreviewPlotWidget::rowAtPoint(const QPointF& pos) const
     const bool inSpeed = a.speed.contains(pos);
     const QRectF area = inSpeed ? a.speed : a.position;
     const daq::PlotModel m = model(inSpeed ? m_speed : m_position, area);
-    if (!m.ok)
+    const double ms = timeOfX(m, area, pos.x());
+    if (ms < 0 || ms > double(m_result.endMs))
         return 0;
-    const double ms = m.timeAt(daq::twipsOf(pos.x() - area.left()));
     return m_result.rowAt(qint64(std::lround(ms)));
 }
 
@@ -215,7 +236,7 @@ void PreviewPlotWidget::mousePressEvent(QMouseEvent* event)
     setSelectedRow(row);
     const Areas a = areas();
     const daq::PlotModel m = model(m_position, a.position);
-    Q_EMIT rowClicked(row, qint64(std::lround(m.timeAt(daq::twipsOf(event->position().x())))));
+    Q_EMIT rowClicked(row, qint64(std::lround(timeOfX(m, a.position, event->position().x()))));
 }
 
 }  // namespace kelvanta

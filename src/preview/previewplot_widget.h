@@ -40,6 +40,7 @@ private:
     daq::PlotModel model(const daq::PlotInput& input, const QRectF& area) const;
     // x in the widget of a program time, on the scale of a plot drawn into `area`.
     double xOfTime(const daq::PlotModel& m, const QRectF& area, double ms) const;
+    double timeOfX(const daq::PlotModel& m, const QRectF& area, double x) const;
     void paintRows(QPainter& p, const daq::PlotModel& m, const QRectF& area, bool labels) const;
     void paintTimeline(QPainter& p, const daq::PlotModel& m, const QRectF& plotArea, const QRectF& area) const;
 
