@@ -54,7 +54,7 @@ void MainWindow::createActions()
         {MenuItem::CheckSyntax, QStringLiteral("Check S&yntax"), {}, QStringLiteral("check")},
         {MenuItem::ViewVariables, QStringLiteral("View &Variable Names"), {}, {}},
         {MenuItem::ViewSource, QStringLiteral("View Source &Code"), {}, QStringLiteral("view")},
-        {MenuItem::Preview, QStringLiteral("Pre&view"), {}, QStringLiteral("preview")},
+        {MenuItem::Preview, QStringLiteral("Previe&w"), {}, QStringLiteral("preview")},
         {MenuItem::ShowTooltips, QStringLiteral("Show &Tooltips"), {}, {}},
         {MenuItem::Terminal, QStringLiteral("Ter&minal Window"), {}, {}},
         {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settin&gs"), {}, {}},
