@@ -54,3 +54,58 @@ TEST(CliPreview, PrintsRowsFindingsAndCycleAndWritesTheTrace)
 }
 
 }  // namespace
+
+#include "support/simprogram.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+// The preview against kelvanta-sim paced at 19200 baud on a pseudo-terminal, running the same
+// program file in real time: the same final position, outputs, and about the same run time.
+TEST(CliPreview, AgreesWithThePacedSimulatorRunningTheSameProgram)
+{
+    QTemporaryDir dir;
+    // Forward 2 in., output 1 on, wait 0.3 s, back 1 in., output 2 on, end (power-on settings).
+    const QString program = writeFile(dir, "moves.prg",
+                                      "SP1B17\rTA64\rTD64\rFL56B\rSO00010001\rWT12C\rSP1B17\rTA64\rTD64\r"
+                                      "FLFFFFFD4B\rSO00010002\rEN0000\rEN\r\r\n");
+    const QString csv = dir.filePath("trace.csv");
+    const CliRun preview = runTool({"preview", program, "-o", csv});
+    ASSERT_EQ(preview.code, 0) << preview.out.constData();
+    const QList<QByteArray> last = bytesOf(csv).trimmed().split('\n').last().split(',');
+    ASSERT_EQ(last.size(), 7);
+    const double previewSeconds = last[0].toDouble();
+    const int previewPosition = last[3].toInt();
+    EXPECT_EQ(last[5], "0011");
+
+    SimProgram sim({}, true);
+    ASSERT_TRUE(sim.path().startsWith("/dev/")) << sim.path().toStdString();
+    ASSERT_EQ(runTool({"download", "--port", sim.path(), program}).code, 0);
+    ASSERT_EQ(runTool({"run", "--port", sim.path(), "--location", "ram"}).code, 0);
+    QElapsedTimer clock;
+    clock.start();
+    CliRun status;
+    do {
+        QThread::msleep(50);
+        status = runTool({"status", "--port", sim.path()});
+    } while (status.out.endsWith("State: Executing\n") && clock.elapsed() < 10000);
+    const double realSeconds = double(clock.elapsed()) / 1000.0;
+    EXPECT_TRUE(status.out.endsWith("State: Halted\n")) << status.out.constData();
+    // The run ended within the time one status exchange takes of the preview's.
+    EXPECT_GT(realSeconds, previewSeconds - 0.3);
+    EXPECT_LT(realSeconds, previewSeconds + 0.6);
+
+    const CliRun p = runTool({"send", "--port", sim.path(), "p"});
+    ASSERT_EQ(p.code, 0);
+    // "CP=xxxxxxxx AP=xxxxxxxx": the actual position is the second value.
+    const int at = p.out.indexOf("AP=");
+    ASSERT_GE(at, 0) << p.out.constData();
+    const int actual = static_cast<int>(p.out.mid(at + 3, 8).toUInt(nullptr, 16));
+    EXPECT_NEAR(actual, previewPosition, 3);
+    const CliRun io = runTool({"send", "--port", sim.path(), "di"});
+    EXPECT_TRUE(io.out.contains("OP=0013") || io.out.contains("OP=0003")) << io.out.constData();
+}
+
+}  // namespace
