@@ -3,6 +3,7 @@
 #include "cli/displaycommands.h"
 #include "cli/daqcommands.h"
 #include "cli/onlinecommands.h"
+#include "cli/previewcommand.h"
 #include "cli/programcommands.h"
 #include "cli/settingscommands.h"
 #include "cli/severalports.h"
@@ -21,6 +22,8 @@ const QList<Command>& commands()
          describeHelp(), &describeCommand},
         {QStringLiteral("check"), QStringLiteral("check the syntax of a program file"), checkHelp(),
          &checkCommand},
+        {QStringLiteral("preview"), QStringLiteral("run a program file on a simulated controller in virtual time"),
+         previewHelp(), &previewCommand},
         {QStringLiteral("ports"), QStringLiteral("list the serial ports; with --scan, which answer"), portsHelp(),
          &portsCommand},
         {QStringLiteral("status"), QStringLiteral("print the link and run state of the controller"), statusHelp(),

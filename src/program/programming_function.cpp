@@ -38,7 +38,7 @@ const QList<MenuItem>& programItems()
     static const QList<MenuItem> items = {MenuItem::Save,  MenuItem::SaveAs, MenuItem::Print,       MenuItem::EditLine,
                                           MenuItem::Cut,   MenuItem::Copy,   MenuItem::Paste,       MenuItem::PasteInserted, MenuItem::Clear,
                                           MenuItem::Insert, MenuItem::Delete, MenuItem::CheckSyntax, MenuItem::ViewSource,
-                                          MenuItem::Download, MenuItem::CompareWithController};
+                                          MenuItem::Preview, MenuItem::Download, MenuItem::CompareWithController};
     return items;
 }
 
@@ -574,6 +574,10 @@ void ProgrammingFunction::toolsCommand(MenuItem item)
         viewSourceCode();
     } else if (item == MenuItem::CompareWithController) {
         compareWithController();
+    } else if (item == MenuItem::Preview) {
+        // Runs on the simulated controller in virtual time: no controller is needed.
+        if (ProgramWindow* w = ActiveProgramWindow(); w && openPreview)
+            openPreview(*w);
     } else if (item == MenuItem::ViewVariables) {
         ControllerAccess* c = host().controller();
         if (!c || !c->PortConnected())

@@ -74,6 +74,8 @@ public:
 
     // Opens the Variables window (Tools > View Variable Names); set by the frame.
     std::function<void()> openVariablesWindow;
+    // Opens the preview of a program window (Tools > Preview); set by the frame.
+    std::function<void(ProgramWindow&)> openPreview;
 
     // The location last chosen in the location window, and the one a transfer used.
     int ProgramIndex = 0;

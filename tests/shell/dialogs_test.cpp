@@ -344,7 +344,7 @@ TEST(Pictures, EveryLinePictureAndToolbarPictureIsDrawn)
     }
     EXPECT_EQ(linePictureName(18), QStringLiteral("line-move_output.svg"));
     EXPECT_EQ(linePictureName(99), linePictureName(17));
-    for (const char* key : {"new", "open", "save", "print", "view", "check", "cut", "copy", "paste", "insert",
+    for (const char* key : {"new", "open", "save", "print", "view", "check", "preview", "cut", "copy", "paste", "insert",
                             "delete", "clear", "download", "upload", "run", "stop", "help", "graphcopy"})
         EXPECT_FALSE(toolbarPicture(QString::fromLatin1(key)).pixmap(24).toImage().isNull()) << key;
 }
