@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
@@ -121,7 +122,7 @@ TEST_F(DisplayTest, MonitorsAndJogsWhileHeld)
     QTest::qWait(400);
     const double afterFocus = actualAfterTicks();
     EXPECT_NEAR(actualAfterTicks(), afterFocus, 0.001);
-    display->grab().save(QStringLiteral("display_window.png"));
+    display->grab().save(QDir::temp().filePath(QStringLiteral("kelvanta-display_window.png")));
 }
 
 // On a 1024 x 600 screen the whole window fits the work area: no scrolling, and a chart tall
@@ -183,7 +184,7 @@ TEST_F(DisplayTest, MoveBehindTheWarningArrivesAndOutputsSwitch)
     EXPECT_EQ(display->GetNewOutputValue(), "A");
     display->openButton(1)->click();
     ASSERT_TRUE(waitFor([&] { return !display->outputLamp(1)->filled() && display->outputLamp(3)->filled(); }));
-    display->grab().save(QStringLiteral("display_after_move.png"));
+    display->grab().save(QDir::temp().filePath(QStringLiteral("kelvanta-display_after_move.png")));
 }
 
 TEST_F(DisplayTest, FaultHistoryMostRecentFirstAndErrorReason)
