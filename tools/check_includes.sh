@@ -5,7 +5,8 @@
 #   ui:      the shared user-interface pieces; includes logic and ui only
 #   shell:   the frame; may include anything, and nothing but shell includes it
 # Logic never includes a window, ui or shell; windows include logic, ui and windows of their
-# own layer or below.
+# own layer or below. No two files (a header with its .cpp) reach each other through their
+# includes, directly or round a longer circle.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT/src"
@@ -29,6 +30,13 @@ function is_window(f, n) {
   file = part[1]; sub(/^\.\//, "", file)
   inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc)
   if (index(inc, "/") == 0) next
+  from_unit = file; sub(/\.(h|cpp)$/, "", from_unit)
+  to_unit = inc; sub(/\.(h|cpp)$/, "", to_unit)
+  if (from_unit != to_unit && !((from_unit, to_unit) in edge)) {
+    edge[from_unit, to_unit] = 1
+    out[from_unit, ++outs[from_unit]] = to_unit
+    unit[from_unit] = 1
+  }
   folder = file; sub(/\/.*/, "", folder)
   name = file; sub(/.*\//, "", name)
   to = inc; sub(/\/.*/, "", to)
@@ -49,7 +57,22 @@ function is_window(f, n) {
   }
   if (why != "") { printf "src/%s includes \"%s\": %s\n", file, inc, why > "/dev/stderr"; bad = 1 }
 }
+# Depth-first walk; a file met again while still on the path closes a circle.
+function visit(u,    i, v, j, path) {
+  state[u] = 1; stack[++depth] = u
+  for (i = 1; i <= outs[u]; i++) {
+    v = out[u, i]
+    if (state[v] == 1) {
+      path = v
+      for (j = depth; j >= 1 && stack[j] != v; j--) path = stack[j] " -> " path
+      printf "src/%s: include circle %s -> %s\n", v, v, path > "/dev/stderr"
+      bad = 1
+    } else if (state[v] == 0) visit(v)
+  }
+  depth--; state[u] = 2
+}
 END {
+  for (u in unit) if (state[u] == 0) visit(u)
   if (bad) exit 1
   print "Includes follow the layers."
 }'

@@ -78,18 +78,6 @@ const Command* find(const QString& name)
 
 }  // namespace
 
-int usageError(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\nTry 'kelvanta-cli %1 --help'.\n").arg(command, error));
-    return ExitFailure;
-}
-
-int refused(const QString& command, const QString& error, const Streams& io)
-{
-    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, error));
-    return ExitRefused;
-}
-
 int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     const Streams io{out, err};

@@ -2,37 +2,11 @@
 // kelvanta-cli: a table of subcommands, each a function over its own arguments and the two
 // output streams, so that every command runs the same from a shell and from a test.
 
-#include <QIODevice>
+#include "cli/clicommand.h"
+
 #include <QList>
-#include <QString>
-#include <QStringList>
 
 namespace kelvanta::cli {
-
-// Exit codes: 0 done (and, for "check", no errors), 1 the check found errors, or the
-// controller refused or did not answer, 2 the command could not do its work (bad option,
-// unreadable file, stopped load).
-enum ExitCode { ExitOk = 0, ExitFindings = 1, ExitRefused = 1, ExitFailure = 2 };
-
-struct Streams {
-    QIODevice& out;
-    QIODevice& err;
-
-    void print(const QString& text) const { out.write(text.toUtf8()); }
-    void error(const QString& text) const { err.write(text.toUtf8()); }
-};
-
-struct Command {
-    QString name;
-    QString summary;  // one line, for the program's help
-    QString help;     // the command's own help text (usage, options)
-    int (*run)(const QStringList& args, const Streams& io);
-};
-
-// "kelvanta-cli COMMAND: ERROR" and where the command's help is; gives ExitFailure.
-int usageError(const QString& command, const QString& error, const Streams& io);
-// "kelvanta-cli COMMAND: ERROR" for a command the controller (or a file) refused; gives ExitRefused.
-int refused(const QString& command, const QString& error, const Streams& io);
 
 // Every subcommand, in the order the help lists them.
 const QList<Command>& commands();

@@ -2,7 +2,7 @@
 // The machine-readable output of the commands (--json): one JSON document, or for a command
 // that keeps printing, one JSON object a line.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 // questions asked) and one session on the port (clock, prompter, port list, link), with the
 // link check, the bore and the stroke read once. A command is its own options and its work.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 #include "cli/cliprompter.h"
 #include "link/clock.h"
 #include "link/link.h"

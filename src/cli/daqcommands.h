@@ -2,7 +2,7 @@
 // The recording commands: "capture" records a move on a controller and writes the data file;
 // "plot" draws a data file as a picture (PNG, SVG), a PDF page, or writes its samples as CSV.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 

@@ -3,7 +3,7 @@
 // fault history, moves, homing and output switching. Each takes --port PORT (a device path,
 // or "sim" for the built-in simulated controller).
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/motionguard.h"
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 #include "link/link.h"
 #include "setup/settings.h"
 

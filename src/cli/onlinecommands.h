@@ -4,7 +4,7 @@
 // terminal window sends it. Each takes --port PORT: a device path, or "sim" for the built-in
 // simulated controller (which lives only as long as the command).
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 

@@ -2,7 +2,7 @@
 // The offline commands on a program file: its controller text, its rows as sentences, and
 // the syntax check's error log.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 

@@ -2,7 +2,7 @@
 // "kelvanta-cli settings": the actuator settings a setup file holds, and their download to and
 // upload from a controller, for scripts that set up many actuators.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 

@@ -3,7 +3,7 @@
 // them at the same time; every line they print comes prefixed with the port, and a table of
 // ports, results and times ends it. A failure on one port never stops the others.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 #include <QStringList>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "daq/graph_widget.h"
 #include "daq/samples.h"
+#include "ui/formrows.h"
 #include "ui/icons.h"
 
 #include <QDoubleValidator>
@@ -116,12 +117,8 @@ DaqWindow::DaqWindow(bool serviceMode, QWidget* parent) : QWidget(parent)
     m_speed->setToolTip(QStringLiteral("The speed of the recorded move"));
     m_distanceUnit = new QLabel(QStringLiteral("inch"));
     m_speedUnit = new QLabel(QStringLiteral("inch/sec"));
-    ml->addWidget(new QLabel(QStringLiteral("Position")), 0, 0);
-    ml->addWidget(m_position, 0, 1);
-    ml->addWidget(m_distanceUnit, 0, 2);
-    ml->addWidget(new QLabel(QStringLiteral("Speed")), 1, 0);
-    ml->addWidget(m_speed, 1, 1);
-    ml->addWidget(m_speedUnit, 1, 2);
+    addFieldRow(ml, QStringLiteral("Position"), m_position, m_distanceUnit);
+    addFieldRow(ml, QStringLiteral("Speed"), m_speed, m_speedUnit);
     side->addWidget(move);
 
     m_start = new QPushButton(toolbarPicture(QStringLiteral("run")), QStringLiteral("Start"));

@@ -1,6 +1,5 @@
 #include "editors/editor_dialog.h"
 
-#include "editors/variables_dialog.h"
 #include "link/prompter.h"
 #include "link/variablenames.h"
 #include "setup/settings.h"
@@ -356,7 +355,7 @@ void ValueVariableRow::onToggled(bool pressed)
         show(false);
         return;
     }
-    const std::optional<QString> key = pick ? pick() : PickVariable(QStringLiteral("Double"));
+    const std::optional<QString> key = pick ? pick() : variablePicker().pickVariable(QStringLiteral("Double"));
     if (!key || key->isEmpty()) {
         // Nothing chosen: the quantity stays a value.
         m_quiet = true;

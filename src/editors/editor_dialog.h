@@ -47,6 +47,18 @@ Prompter& editorPrompter();
 ControllerAccess* editorController();
 int execEditorDialog(QDialog& dialog);
 
+// Chooses a variable for a value-or-variable field. The editors own this interface; the
+// Pick Variable list of the variables window provides the one the tool uses.
+class VariablePicker {
+public:
+    virtual ~VariablePicker() = default;
+    // The key chosen (8005h), or nothing when the list was closed without accepting.
+    // kind ("Single" or "Double") is kept but does not change the offer.
+    virtual std::optional<QString> pickVariable(const QString& kind) = 0;
+};
+// The picker the editors use.
+VariablePicker& variablePicker();
+
 // The display name of input or output n (1-based): its name, or the number when unnamed.
 QString inputName(int n);
 QString outputName(int n);
@@ -114,7 +126,7 @@ public:
     void setVisible(bool visible);
 
     // Called when the user presses the toggle: the key chosen, or nothing (the toggle is
-    // released again). Unset: PickVariable.
+    // released again). Unset: the variable picker, for a "Double".
     std::function<std::optional<QString>()> pick;
     bool byVariable() const;
 

@@ -1,7 +1,6 @@
 #include "editors/feed_dialog.h"
 
 #include "editors/teach_dialog.h"
-#include "editors/variables_dialog.h"
 #include "link/programtransfer.h"
 #include "link/prompter.h"
 #include "program/linevalue.h"
@@ -85,7 +84,7 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     m_rows[3]->field()->setBounds(-90000000, Highest, decimalPlaces(s.DistanceUnit.format));
     grid->setRowStretch(5, 1);
     for (int i = 1; i <= 2; ++i)
-        m_rows[i]->pick = [] { return PickVariable(QStringLiteral("Single")); };
+        m_rows[i]->pick = [] { return variablePicker().pickVariable(QStringLiteral("Single")); };
     moveLayout->addWidget(params, 0, 0, 3, 1);
 
     auto* type = new QGroupBox(QStringLiteral("Move Type"), moveTab);

@@ -1,7 +1,6 @@
 #include "editors/simple_dialog.h"
 
 #include "editors/conditions_dialog.h"
-#include "editors/variables_dialog.h"
 #include "link/encodings.h"
 #include "link/variablenames.h"
 #include "setup/settings.h"
@@ -200,7 +199,7 @@ ValueOrVariableDialog::ValueOrVariableDialog(const QString& objectName, const QS
     connect(m_byVariable, &QRadioButton::clicked, this, [this] {
         if (m_loading || !m_byVariable->isChecked())
             return;
-        const std::optional<QString> key = pick ? pick() : PickVariable(QStringLiteral("Single"));
+        const std::optional<QString> key = pick ? pick() : variablePicker().pickVariable(QStringLiteral("Single"));
         if (!key || key->isEmpty()) {
             // Nothing chosen: the value stays.
             m_byValue->setChecked(true);

@@ -59,6 +59,15 @@ std::optional<QString> PickVariable(const QString& kind)
     return dialog.chosenKey();
 }
 
+VariablePicker& variablePicker()
+{
+    struct PickVarPicker : VariablePicker {
+        std::optional<QString> pickVariable(const QString& kind) override { return PickVariable(kind); }
+    };
+    static PickVarPicker picker;
+    return picker;
+}
+
 // ---------------------------------------------------------------- PickVar
 
 PickVarDialog::PickVarDialog(QWidget* parent) : QDialog(parent)

@@ -1,6 +1,6 @@
 #include "link/programtransfer.h"
 
-#include "link/statuspoll.h"
+#include "link/statusword.h"
 
 namespace kelvanta {
 

@@ -3,6 +3,7 @@
 // word) and what the status bar's run-state panel shows for the answers.
 
 #include "link/link.h"
+#include "link/statusword.h"
 
 #include <functional>
 
@@ -10,14 +11,6 @@ namespace kelvanta {
 
 enum class RunState { Executing, Halted, Error, Paused, Offline };
 
-// The status word in a "dR" reply (the hex value from its 4th character), all 16 bits.
-quint16 statusWord(const QString& dRReply);
-// True when the reply holds a status word at all: four hexadecimal digits from its 4th
-// character. An empty or garbled reply is no answer, and no run state may be read from it.
-bool isStatusWordReply(const QString& dRReply);
-bool statusWordBit(const QString& dRReply, int bit);
-// A "dx" reply says paused when its 4th character is a digit other than 0.
-bool pausedReply(const QString& dxReply);
 // Paused, else Executing (bits 3, 4, 5 or 7), else Error (bit 9), else Halted.
 RunState decodeRunState(const QString& dxReply, const QString& dRReply);
 // The run-state panel: "Executing ", "Halted ", "Error ", "Paused"; "Halted" when offline.

@@ -3,6 +3,7 @@
 #include "program/linedescription.h"
 #include "program/programdocument.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kelvanta {
@@ -20,6 +21,19 @@ QList<RowDifference> compareProgramRows(const ProgramDocument& first, const Prog
             differences.append({row, a, b});
     }
     return differences;
+}
+
+bool listingIsEmpty(const QString& listing)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    for (QString line : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        while (line.startsWith(QLatin1Char('>')))
+            line = line.mid(1).trimmed();
+        if (!line.isEmpty() && line.compare(QLatin1String("EN"), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace kelvanta

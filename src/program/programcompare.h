@@ -20,4 +20,8 @@ struct RowDifference {
 QList<RowDifference> compareProgramRows(const ProgramDocument& first, const ProgramDocument& second,
                                         const Settings& settings);
 
+// A listing read from the controller with nothing but its end line: the location holds no
+// program.
+bool listingIsEmpty(const QString& listing);
+
 }  // namespace kelvanta

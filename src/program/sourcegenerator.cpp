@@ -388,16 +388,6 @@ bool firstOutputOn(const ProgramLine& line)
     return ok && v == 1.0;
 }
 
-int lastRealRow(const ProgramRows& lines)
-{
-    for (int row = ProgramDocument::LastRow; row >= ProgramDocument::FirstRow; --row) {
-        const QString& c = lines[row].command;
-        if (!c.isEmpty() && c != QLatin1String("CO"))
-            return row;
-    }
-    return 0;
-}
-
 GeneratedSource GetSourceCode(const ProgramRows& lines, const Settings& settings, Prompter& prompter)
 {
     return Generator(lines, settings, prompter).run();

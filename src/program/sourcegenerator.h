@@ -25,9 +25,6 @@ struct GeneratedSource {
 GeneratedSource GetSourceCode(const ProgramRows& lines, const Settings& settings, Prompter& prompter);
 GeneratedSource GetSourceCode(const ProgramDocument& doc, const Settings& settings, Prompter& prompter);
 
-// The highest row from 100 down to 1 whose command is neither "CO" nor ""; 0 when none.
-int lastRealRow(const ProgramRows& lines);
-
 // A move's first output is switched when Setting is 1 as a number ("1", "1.0").
 bool firstOutputOn(const ProgramLine& line);
 

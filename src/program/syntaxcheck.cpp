@@ -1,7 +1,6 @@
 #include "program/syntaxcheck.h"
 
 #include "link/prompter.h"
-#include "program/sourcegenerator.h"
 
 #include <cmath>
 #include <vector>
@@ -191,6 +190,16 @@ SyntaxCheckResult CheckSyntax(const ProgramRows& lines, int myOutput, Prompter& 
 SyntaxCheckResult CheckSyntax(const ProgramDocument& doc, int myOutput)
 {
     return CheckSyntax(doc.Lines, myOutput, doc.prompter());
+}
+
+int lastRealRow(const ProgramRows& lines)
+{
+    for (int row = ProgramDocument::LastRow; row >= ProgramDocument::FirstRow; --row) {
+        const QString& c = lines[row].command;
+        if (!c.isEmpty() && c != QLatin1String("CO"))
+            return row;
+    }
+    return 0;
 }
 
 }  // namespace kelvanta

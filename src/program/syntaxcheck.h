@@ -34,4 +34,7 @@ struct SyntaxCheckResult {
 SyntaxCheckResult CheckSyntax(const ProgramRows& lines, int myOutput, Prompter& prompter);
 SyntaxCheckResult CheckSyntax(const ProgramDocument& doc, int myOutput);
 
+// The highest row from 100 down to 1 whose command is neither "CO" nor ""; 0 when none.
+int lastRealRow(const ProgramRows& lines);
+
 }  // namespace kelvanta

@@ -1,6 +1,7 @@
 #include "setup/autotune_dialog.h"
 
 #include "setup/settingstransfer.h"
+#include "ui/formrows.h"
 #include "ui/windowplacement.h"
 
 #include <QButtonGroup>
@@ -33,15 +34,10 @@ AutotuneDialog::AutotuneDialog(QWidget* parent) : QDialog(parent)
     m_load->setRange(0, 9000000000.0);
     m_load->setDecimals(1);
     m_load->setValue(0.0);
-    m_lbs = new QRadioButton(QStringLiteral("lbs"));
-    m_kgs = new QRadioButton(QStringLiteral("kgs"));
-    m_lbs->setChecked(true);
-    auto* units = new QButtonGroup(this);
-    units->addButton(m_lbs);
-    units->addButton(m_kgs);
     loadLayout->addWidget(m_load);
-    loadLayout->addWidget(m_lbs);
-    loadLayout->addWidget(m_kgs);
+    QButtonGroup* units = addOptionGroup(loadLayout, {QStringLiteral("lbs"), QStringLiteral("kgs")}, this);
+    m_lbs = static_cast<QRadioButton*>(units->button(0));
+    m_kgs = static_cast<QRadioButton*>(units->button(1));
     m_begin = new QPushButton(QStringLiteral("Begin"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(m_begin, &QPushButton::clicked, this, &QDialog::accept);

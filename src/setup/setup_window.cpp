@@ -1,5 +1,7 @@
 #include "setup/setup_window.h"
 
+#include "ui/formrows.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -25,16 +27,6 @@ QGroupBox* frame(const QString& caption)
 
 QGridLayout* grid(QGroupBox* box) { return static_cast<QGridLayout*>(box->layout()); }
 
-void row(QGroupBox* box, const QString& caption, QWidget* field, QWidget* unit = nullptr)
-{
-    QGridLayout* g = grid(box);
-    const int r = g->rowCount();
-    g->addWidget(new QLabel(caption), r, 0);
-    g->addWidget(field, r, 1);
-    if (unit)
-        g->addWidget(unit, r, 2);
-}
-
 }  // namespace
 
 SetupWindow::SetupWindow(SetupForm& form, QWidget* parent) : QWidget(parent), m_form(form)
@@ -44,46 +36,46 @@ SetupWindow::SetupWindow(SetupForm& form, QWidget* parent) : QWidget(parent), m_
     const bool rotary = form.settings().edition == Edition::Rotary;
 
     auto* actuator = frame(QStringLiteral("Actuator"));
-    row(actuator, QStringLiteral("Stroke"), addField(SetupField::Stroke), unitLabel(FieldUnit::Distance));
+    addFieldRow(grid(actuator), QStringLiteral("Stroke"), addField(SetupField::Stroke), unitLabel(FieldUnit::Distance));
     auto* orientation = addList(SetupList::Orientation);
     if (!rotary)
-        row(actuator, QStringLiteral("Orientation"), orientation);
+        addFieldRow(grid(actuator), QStringLiteral("Orientation"), orientation);
     else
         orientation->hide();
     m_bore = new QLabel;
     m_bore->setObjectName(QStringLiteral("txtbore"));
-    row(actuator, QStringLiteral("Bore Size"), m_bore);
-    row(actuator, QStringLiteral("In Position Valves"), addList(SetupList::Valves));
+    addFieldRow(grid(actuator), QStringLiteral("Bore Size"), m_bore);
+    addFieldRow(grid(actuator), QStringLiteral("In Position Valves"), addList(SetupList::Valves));
     auto* specs = addButton(QStringLiteral("A&ctuator Specifications"), QStringLiteral("Displays actuator specifications"));
     connect(specs, &QPushButton::clicked, this, &SetupWindow::actuatorSpecsRequested);
     grid(actuator)->addWidget(specs, grid(actuator)->rowCount(), 0, 1, 3);
 
     auto* motion = frame(QStringLiteral("Default Motion Parameters"));
-    row(motion, QStringLiteral("Speed"), addField(SetupField::Speed), unitLabel(FieldUnit::Speed));
-    row(motion, QStringLiteral("Accel. Time"), addField(SetupField::Accel), unitLabel(FieldUnit::Time));
-    row(motion, QStringLiteral("Decel. Time"), addField(SetupField::Decel), unitLabel(FieldUnit::Time));
+    addFieldRow(grid(motion), QStringLiteral("Speed"), addField(SetupField::Speed), unitLabel(FieldUnit::Speed));
+    addFieldRow(grid(motion), QStringLiteral("Accel. Time"), addField(SetupField::Accel), unitLabel(FieldUnit::Time));
+    addFieldRow(grid(motion), QStringLiteral("Decel. Time"), addField(SetupField::Decel), unitLabel(FieldUnit::Time));
 
     auto* positioning = frame(QStringLiteral("Positioning"));
-    row(positioning, QStringLiteral("In-Position Band"), addField(SetupField::Band), unitLabel(FieldUnit::Distance));
-    row(positioning, QStringLiteral("In-Position Timeout"), addField(SetupField::InPosTimeout), unitLabel(FieldUnit::Time));
-    row(positioning, QStringLiteral("Holding Torque"), addField(SetupField::Torque), new QLabel(QStringLiteral("%")));
+    addFieldRow(grid(positioning), QStringLiteral("In-Position Band"), addField(SetupField::Band), unitLabel(FieldUnit::Distance));
+    addFieldRow(grid(positioning), QStringLiteral("In-Position Timeout"), addField(SetupField::InPosTimeout), unitLabel(FieldUnit::Time));
+    addFieldRow(grid(positioning), QStringLiteral("Holding Torque"), addField(SetupField::Torque), QStringLiteral("%"));
 
     auto* servo = frame(QStringLiteral("Servo Parameters"));
-    row(servo, QStringLiteral("KP - Proportional Gain"), addField(SetupField::KP, QStringLiteral("Between 0 and 128")));
-    row(servo, QStringLiteral("KI - Integral Gain"), addField(SetupField::KI, QStringLiteral("Between 0 and 32")));
-    row(servo, QStringLiteral("KV - Velocity Gain"), addField(SetupField::KV, QStringLiteral("Between 0 and 16")));
-    row(servo, QStringLiteral("KT - Torque Gain"), addField(SetupField::KT, QStringLiteral("Between 5 and 108")));
+    addFieldRow(grid(servo), QStringLiteral("KP - Proportional Gain"), addField(SetupField::KP, QStringLiteral("Between 0 and 128")));
+    addFieldRow(grid(servo), QStringLiteral("KI - Integral Gain"), addField(SetupField::KI, QStringLiteral("Between 0 and 32")));
+    addFieldRow(grid(servo), QStringLiteral("KV - Velocity Gain"), addField(SetupField::KV, QStringLiteral("Between 0 and 16")));
+    addFieldRow(grid(servo), QStringLiteral("KT - Torque Gain"), addField(SetupField::KT, QStringLiteral("Between 5 and 108")));
     auto* comp = addTick(SetupTick::PosComp, QStringLiteral("Enable Position Compensation"));
     comp->hide();
 
     m_monitoring = frame(QStringLiteral("Encoder Monitoring"));
-    row(m_monitoring, QStringLiteral("Error Upon Detecting No\nEncoder Counts"), addField(SetupField::Monitor),
+    addFieldRow(grid(m_monitoring), QStringLiteral("Error Upon Detecting No\nEncoder Counts"), addField(SetupField::Monitor),
         unitLabel(FieldUnit::Time));
     m_monitoring->hide();
 
     auto* limits = frame(QStringLiteral("Limits"));
-    row(limits, QStringLiteral("Forward Position"), addField(SetupField::Forward), unitLabel(FieldUnit::Distance));
-    row(limits, QStringLiteral("Reverse Position"), addField(SetupField::Reverse), unitLabel(FieldUnit::Distance));
+    addFieldRow(grid(limits), QStringLiteral("Forward Position"), addField(SetupField::Forward), unitLabel(FieldUnit::Distance));
+    addFieldRow(grid(limits), QStringLiteral("Reverse Position"), addField(SetupField::Reverse), unitLabel(FieldUnit::Distance));
     // Kept by the settings and the files, not shown.
     addField(SetupField::MaxSpeed)->hide();
     addField(SetupField::SpeedError)->hide();
@@ -101,8 +93,7 @@ SetupWindow::SetupWindow(SetupForm& form, QWidget* parent) : QWidget(parent), m_
     connect(metric, &QPushButton::clicked, this, [this] { m_form.chooseMetric(); });
     grid(units)->addWidget(british, 0, 0);
     grid(units)->addWidget(metric, 0, 1);
-    grid(units)->addWidget(new QLabel(rotary ? QStringLiteral("Angle") : QStringLiteral("Distance")), 1, 0);
-    grid(units)->addWidget(addList(SetupList::Distance2), 1, 1);
+    addFieldRow(grid(units), rotary ? QStringLiteral("Angle") : QStringLiteral("Distance"), addList(SetupList::Distance2));
     for (SetupList hidden : {SetupList::Speed, SetupList::Distance, SetupList::Time})
         addList(hidden)->hide();
 

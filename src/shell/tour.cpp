@@ -118,8 +118,30 @@ void Tour::add(QString name, std::function<void()> action, std::function<bool()>
     m_expected.clear();
 }
 
-namespace {
-void dismiss(QWidget* w);
+void Tour::dismiss(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (box->escapeButton())
+            box->escapeButton()->click();
+        else
+            box->reject();
+    } else if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->reject();
+    } else {
+        w->close();
+    }
+}
+
+void Tour::clickButtonWithText(QWidget* w, const QString& text)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        if (t == text) {
+            b->click();
+            return;
+        }
+    }
 }
 
 void Tour::handleModal()
@@ -159,37 +181,6 @@ QString Tour::examplePath() const
     const QStringList files = dir.entryList({QStringLiteral("*.prg")}, QDir::Files, QDir::Name);
     return files.isEmpty() ? QString() : dir.filePath(files.constFirst());
 }
-
-namespace {
-
-// Answers a window the way Esc would.
-void dismiss(QWidget* w)
-{
-    if (auto* box = qobject_cast<QMessageBox*>(w)) {
-        if (box->escapeButton())
-            box->escapeButton()->click();
-        else
-            box->reject();
-    } else if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->reject();
-    } else {
-        w->close();
-    }
-}
-
-void clickButtonWithText(QWidget* w, const QString& text)
-{
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-        QString t = b->text();
-        t.remove(QLatin1Char('&'));
-        if (t == text) {
-            b->click();
-            return;
-        }
-    }
-}
-
-}  // namespace
 
 void Tour::start(std::function<void(int)> finished)
 {
@@ -725,113 +716,6 @@ void Tour::run()
     connect(modalTimer, &QTimer::timeout, this, &Tour::handleModal);
     modalTimer->start(50);
     QTimer::singleShot(0, this, &Tour::next);
-}
-
-void Tour::addRotarySteps(const std::function<bool()>& idle)
-{
-    MainWindow& w = m_window;
-    auto setupButton = [&w](const char* caption) {
-        auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
-        if (setup.window())
-            setup.window()->button(QLatin1String(caption))->click();
-    };
-    add(QString(), [&w] { w.btnFunction_Click(2); }, {}, 200);
-    add(QStringLiteral("rotary-setup-degrees"), [this, &w, setupButton] {
-        w.btnFunction_Click(1);
-        setupButton("&Degrees");
-        check(settings().DistanceUnit.name == QLatin1String("deg"), "the Setup window shows degrees");
-    }, idle, 800);
-    add(QStringLiteral("rotary-setup-radians"), [this, setupButton] {
-        setupButton("&Radians");
-        check(settings().DistanceUnit.name == QLatin1String("rad"), "the Setup window shows radians");
-    }, {}, 400);
-    add(QString(), [setupButton] { setupButton("&Degrees"); }, {}, 200);
-
-    // A program with a move of 90 degrees, written through the move editor.
-    expect(QStringLiteral("rotary-editor-move"), [this](QWidget* d) {
-        auto* f = qobject_cast<FeedDialog*>(d);
-        check(f != nullptr, "the palette's Move opens the move editor");
-        if (!f)
-            return;
-        f->row(3)->field()->setValue(90);
-        f->pressOK();
-    });
-    add(QString(), [&w] {
-        w.btnFunction_Click(2);
-        w.fileNew();
-        w.programming().paletteClick(QStringLiteral("move"));
-    }, {}, 400);
-    add(QStringLiteral("rotary-program"), [this, &w] {
-        ProgramWindow* pw = w.programming().ActiveProgramWindow();
-        const ProgramLine line = pw ? pw->doc().Lines[1] : ProgramLine{};
-        check(line.command == QLatin1String("FP") && qAbs(settings().distanceToCounts(line.Data.toDouble()) - 1024) < 0.01,
-              "the move of 90 degrees is stored as 1024 counts");
-        check(GetLineDescription(line, settings()).contains(QLatin1String(" 90.0 deg ")),
-              "the line reads 90.0 deg");
-    }, {}, 400);
-
-    // Display & Diagnostics: the shaft to 0, then to 90 degrees.
-    auto display = [&w]() -> DisplayWindow* {
-        return static_cast<DisplayFunction&>(w.function(WorkFunction::Display)).window();
-    };
-    auto continueWarning = [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Continue >")); };
-    auto shaftAt = [display](double degrees) {
-        return [display, degrees] {
-            return display() && std::abs(display()->actualBox()->text().toDouble() - degrees) < 0.2;
-        };
-    };
-    add(QString(), [&w] { w.btnFunction_Click(3); },
-        [display] { return display() && display()->monitoring() && display()->MonitorTick > 3; }, 800);
-    expect(QString(), continueWarning);
-    add(QString(), [display] {
-        if (DisplayWindow* d = display()) {
-            d->commandedBox()->setText(QStringLiteral("0"));
-            d->move();
-        }
-    }, shaftAt(0), 800);
-    expect(QStringLiteral("rotary-display-warning"), continueWarning);
-    add(QStringLiteral("rotary-display-90"), [display] {
-        if (DisplayWindow* d = display()) {
-            d->commandedBox()->setText(QStringLiteral("90"));
-            d->move();
-        }
-    }, shaftAt(90), 2500);
-    expect(QString(), continueWarning);
-    add(QString(), [this, display] {
-        check(display() && std::abs(display()->actualBox()->text().toDouble() - 90) < 0.2, "the shaft stands at 90 deg");
-        if (DisplayWindow* d = display()) {
-            d->commandedBox()->setText(QStringLiteral("0"));
-            d->move();
-        }
-    }, shaftAt(0), 800);
-
-    // A recording of the move to 90 degrees.
-    auto* daq = static_cast<DataFunction*>(&w.function(WorkFunction::Data));
-    add(QString(), [daq, &w] {
-        w.btnFunction_Click(4);
-        if (DaqWindow* v = daq->window()) {
-            v->positionField()->setText(QStringLiteral("90"));
-            v->speedField()->setText(QStringLiteral("180"));
-            v->setRateExponent(3);
-        }
-    }, {}, 400);
-    expect(QString(), [](QWidget* d) {
-        if (auto* warning = qobject_cast<WarningDialog*>(d))
-            warning->continueButton()->click();
-        else
-            dismiss(d);
-    });
-    expect(QString(), {});
-    expect(QString(), {});
-    add(QStringLiteral("rotary-daq-recorded"), [this, daq] {
-        m_busyOp = true;
-        daq->startCapture();
-    }, [daq, idle] { return !daq->capturing() && idle(); }, 600);
-    add(QString(), [this, daq] {
-        check(daq->hasTable() && daq->window() && daq->window()->graph()->hasPlot(), "the quarter turn was recorded");
-        const daq::PlotModel& m = daq->window()->graph()->model();
-        check(std::abs(m.top - 90) < 0.3, "the recording's top is 90 deg");
-    }, {}, 100);
 }
 
 void Tour::check(bool ok, const char* what)

@@ -45,6 +45,9 @@ private:
     void check(bool ok, const char* what);
     void shoot(const QString& name);
     void handleModal();
+    // Answers a window the way Esc would.
+    static void dismiss(QWidget* w);
+    static void clickButtonWithText(QWidget* w, const QString& text);
     QString examplePath() const;
 
     MainWindow& m_window;

@@ -203,7 +203,7 @@ TEST_F(DisplayTest, FaultHistoryMostRecentFirstAndErrorReason)
     w->dialogShown = [&](QWidget* d) {
         if (auto* history = qobject_cast<FaultHistoryDialog*>(d)) {
             listed = history->faults();
-            history->grab().save(QStringLiteral("fault_history.png"));
+            history->grab().save(QDir::temp().filePath(QStringLiteral("kelvanta-fault_history.png")));
             prompter.answer(Answer::Yes);
             history->clearButton()->click();
             waitFor([&] { return history->list()->count() == 0; }, 5000);

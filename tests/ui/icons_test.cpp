@@ -1,23 +1,16 @@
 // The tool's pictures: drawn when they are asked for, at the size asked.
 
 #include "ui/icons.h"
+#include "uisupport.h"
 
 #include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
+using kelvanta::test::app;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
 
 int drawnPixels(const QImage& image)
 {
