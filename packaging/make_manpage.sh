@@ -26,7 +26,7 @@ export QT_QPA_PLATFORM=offscreen
             "$program" "$command" --help 2>&1 | block
         done
         printf '.SH EXIT STATUS\n'
-        printf '0 when done; 1 when the port could not be opened, the controller refused or did not answer, or a check found errors; 2 for usage errors and bad input.\n'
+        printf '0 when done; 1 when the port could not be opened, the controller refused or did not answer, a check found errors or verify found differences; 2 for usage errors and bad input. With several ports, 0 only when every controller succeeded, else the highest status.\n'
     else
         printf '.SH OPTIONS\n'
         "$program" --help 2>&1 | sed -n '/^Options:/,$p' | sed '1d' | block

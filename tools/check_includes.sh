@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes from a layer above its own. Layers, lowest first:
-#   logic:   link, sim  <  setup, program  <  editors, display, daq      (cli: logic only)
+#   logic:   link, sim  <  setup, program  <  editors, display, daq, preview   (cli: logic only)
 #   windows: files ending _window, _dialog, _widget, _function in those folders, same order
 #   ui:      the shared user-interface pieces; includes logic and ui only
 #   shell:   the frame; may include anything, and nothing but shell includes it
@@ -15,7 +15,7 @@ awk '
 function layer(f) {
   if (f == "link" || f == "sim") return 0
   if (f == "setup" || f == "program") return 1
-  if (f == "editors" || f == "display" || f == "daq") return 2
+  if (f == "editors" || f == "display" || f == "daq" || f == "preview") return 2
   if (f == "cli") return 3
   if (f == "ui") return 4
   if (f == "shell") return 5

@@ -3,8 +3,10 @@
 #include "cli/displaycommands.h"
 #include "cli/daqcommands.h"
 #include "cli/onlinecommands.h"
+#include "cli/previewcommand.h"
 #include "cli/programcommands.h"
 #include "cli/settingscommands.h"
+#include "cli/severalports.h"
 
 #include <QFile>
 #include <cstdio>
@@ -20,6 +22,8 @@ const QList<Command>& commands()
          describeHelp(), &describeCommand},
         {QStringLiteral("check"), QStringLiteral("check the syntax of a program file"), checkHelp(),
          &checkCommand},
+        {QStringLiteral("preview"), QStringLiteral("run a program file on a simulated controller in virtual time"),
+         previewHelp(), &previewCommand},
         {QStringLiteral("ports"), QStringLiteral("list the serial ports; with --scan, which answer"), portsHelp(),
          &portsCommand},
         {QStringLiteral("status"), QStringLiteral("print the link and run state of the controller"), statusHelp(),
@@ -28,6 +32,8 @@ const QList<Command>& commands()
          &downloadCommand},
         {QStringLiteral("upload"), QStringLiteral("read a program back from the controller"), uploadHelp(),
          &uploadCommand},
+        {QStringLiteral("verify"), QStringLiteral("compare a program file with the program in the controller"),
+         verifyHelp(), &verifyCommand},
         {QStringLiteral("run"), QStringLiteral("start a program in the controller"), runHelp(), &runCommand},
         {QStringLiteral("stop"), QStringLiteral("stop the running program"), stopHelp(), &stopCommand},
         {QStringLiteral("send"), QStringLiteral("send one command and print the reply"), sendHelp(), &sendCommand},
@@ -113,6 +119,8 @@ int runCli(const QStringList& args, QIODevice& out, QIODevice& err)
         io.error(QStringLiteral("kelvanta-cli: unknown command \"%1\"\nTry 'kelvanta-cli --help'.\n").arg(first));
         return ExitFailure;
     }
+    if (const auto code = runOnSeveralPorts(command->name, args.mid(1), io))
+        return *code;
     return command->run(args.mid(1), io);
 }
 

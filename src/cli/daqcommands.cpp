@@ -1,7 +1,7 @@
 #include "cli/daqcommands.h"
 
 #include "cli/clioptions.h"
-#include "cli/cliprompter.h"
+#include "cli/clisession.h"
 #include "cli/motionguard.h"
 #include "cli/plotdrawing.h"
 #include "daq/capture.h"
@@ -135,89 +135,53 @@ QString plotHelp()
 int captureCommand(const QStringList& args, const Streams& io)
 {
     const QString cmd = QStringLiteral("capture");
-    QStringList rest;
-    QString error;
-    const auto o = parseOptions(args,
-                                {QStringLiteral("--port"), QStringLiteral("--type"), QStringLiteral("--rate"),
-                                 QStringLiteral("--to"), QStringLiteral("--speed"), QStringLiteral("--units"),
-                                 QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--edition")},
-                                {QStringLiteral("--help"), QStringLiteral("-h")}, rest, error);
-    if (!o)
-        return usageError(cmd, error, io);
-    if (o->contains(QStringLiteral("--help"))) {
-        io.print(captureHelp());
-        return ExitOk;
-    }
-    if (!rest.isEmpty())
-        return usageError(cmd, QStringLiteral("unexpected argument %1").arg(rest.first()), io);
-    for (const char* required : {"--port", "--type", "--rate", "--to", "--speed", "-o"})
-        if (o->value(QLatin1String(required)).isEmpty())
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(cmd, captureHelp(), args,
+                                          {{QStringLiteral("--type"), QStringLiteral("--rate"), QStringLiteral("--to"),
+                                            QStringLiteral("--speed"), QStringLiteral("-o"), QStringLiteral("--output")},
+                                           {},
+                                           {QStringLiteral("--port"), QStringLiteral("--edition"), QStringLiteral("--units")}},
+                                          io, o))
+        return *stop;
+    if (o.port().isEmpty())
+        return usageError(cmd, QStringLiteral("--port is required"), io);
+    for (const char* required : {"--type", "--rate", "--to", "--speed", "-o"})
+        if (o.value(QLatin1String(required)).isEmpty())
             return usageError(cmd, QStringLiteral("%1 is required").arg(QLatin1String(required)), io);
     static const QHash<QString, int> types = {{QStringLiteral("position"), daq::Position},
                                               {QStringLiteral("current"), daq::BrakeCurrent},
                                               {QStringLiteral("speeds"), daq::CommandedAndActualSpeed}};
-    const QString typeName = o->value(QStringLiteral("--type")).toLower();
+    const QString typeName = o.value(QStringLiteral("--type")).toLower();
     if (!types.contains(typeName))
         return usageError(cmd, QStringLiteral("--type must be position, current or speeds"), io);
-    const auto rate = number(o->value(QStringLiteral("--rate")));
+    const auto rate = number(o.value(QStringLiteral("--rate")));
     if (!rate || *rate < 8 || *rate > 512)
         return usageError(cmd, QStringLiteral("--rate must be 8 to 512 (ms)"), io);
-    const QString fieldError = daq::checkCaptureFields(o->value(QStringLiteral("--to")), o->value(QStringLiteral("--speed")));
+    const QString fieldError = daq::checkCaptureFields(o.value(QStringLiteral("--to")), o.value(QStringLiteral("--speed")));
     if (!fieldError.isEmpty())
         return usageError(cmd, fieldError, io);
-    const QString units = o->value(QStringLiteral("--units"));
-    const auto edition = editionOption(o->value(QStringLiteral("--edition")), units, error);
-    if (!edition)
+    QString error;
+    if (!editionOption(o.edition, o.units, error))
         return usageError(cmd, error, io);
-    const QString output = o->value(QStringLiteral("-o"));
+    const QString output = o.value(QStringLiteral("-o"));
     if (!canWrite(output, error))
         return usageError(cmd, QStringLiteral("%1 could not be written: %2").arg(output, error), io);
 
-    // The link.
-    SystemClock clock;
-    CliPrompter prompter(io.err, false);
-    PortList ports;
-    ports.setSimulatedFactory([&clock] { return std::make_unique<SimulatedPort>(clock); });
-    const QString port = o->value(QStringLiteral("--port"));
-    int entry = 0;
-    if (port == QLatin1String("sim") || port == SimulatedPortName) {
-        useSimulatedController(ports, clock, *edition);
-        entry = ports.addSimulated();
-    } else {
-        if (!QFileInfo::exists(port))
-            return usageError(cmd, QStringLiteral("there is no device %1").arg(port), io);
-        entry = ports.addDevice(port);
-    }
-    Link link(ports, clock, prompter);
-    link.parallelProbes = false;
-    link.identityOnConnect = false;  // a recording does not depend on it
-    link.ComPort = entry;
-    if (!link.CheckLink())
-        return refused(cmd, QStringLiteral("the controller did not answer the link check on %1").arg(port), io);
-
-    // The controller's bore sets the counts per distance.
-    link.WriteCommand(QStringLiteral("db"));
-    const QString boreReply = link.ReadReply();
-    const auto bore = boreFromReply(boreReply, *edition, error);
-    if (!bore)
-        return refused(cmd, error, io);
-    ProgramOptions po;
-    po.edition = *edition;
-    po.bore = *bore;
-    po.units = units;
-    auto settings = settingsFor(po, error);
-    if (!settings)
-        return usageError(cmd, error, io);
-    Settings& s = *settings;
-    if (!readStrokeAndLimits(link, s))
-        return refused(cmd, QStringLiteral("the controller's stroke and limits could not be read: nothing was moved"), io);
+    // The link, the controller's bore (it sets the counts per distance), stroke and limits.
+    Session session(cmd, io);
+    if (const auto stop = session.connectWithSettings(o))
+        return *stop;
+    if (const auto stop = session.readStrokeAndLimits())
+        return *stop;
+    Link& link = session.link();
+    Settings& s = session.settings;
 
     daq::CaptureRequest request;
     request.type = types.value(typeName);
     request.exponent = daq::exponentForRate(*rate);
     // Both are finite numbers: checkCaptureFields has seen to it.
-    const double to = number(o->value(QStringLiteral("--to"))).value_or(0);
-    const double speed = number(o->value(QStringLiteral("--speed"))).value_or(0);
+    const double to = number(o.value(QStringLiteral("--to"))).value_or(0);
+    const double speed = number(o.value(QStringLiteral("--speed"))).value_or(0);
     request.positionCounts = s.shownDistanceToCounts(to);
     request.speedCounts = s.shownSpeedToCounts(speed);
 
@@ -239,9 +203,9 @@ int captureCommand(const QStringList& args, const Streams& io)
     daq::Capture capture;
     capture.type = request.type;
     capture.exponent = request.exponent;
-    capture.bore = po.bore;
+    capture.bore = s.BoreIndex;
     capture.moveDistance = to;
-    capture.speedText = o->value(QStringLiteral("--speed")).trimmed();
+    capture.speedText = o.value(QStringLiteral("--speed")).trimmed();
     const daq::PhaseResult decoded = daq::decodeSamples(daq::fetchSamples(link, request.type), capture);
     if (!decoded.ok)
         return refused(cmd,

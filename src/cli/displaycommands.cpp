@@ -1,7 +1,8 @@
 #include "cli/displaycommands.h"
 
 #include "cli/clioptions.h"
-#include "cli/cliprompter.h"
+#include "cli/clijson.h"
+#include "cli/clisession.h"
 #include "cli/motionguard.h"
 #include "display/manualmotion.h"
 #include "display/monitoring.h"
@@ -22,103 +23,12 @@ namespace kelvanta::cli {
 namespace {
 
 
-struct Options {
-    QString port;
-    QMap<QString, QString> values;
-    QStringList flags;
-    QStringList rest;
-    bool help = false;
-};
-
-// Options with values in `valued`, flags in `flags`; "--name=value" is accepted too.
-std::optional<Options> parse(const QStringList& args, const QStringList& valued, const QStringList& flags,
-                             QString& error)
+// The shared options of the commands here, with the edition and units when positions are shown.
+OptionSpec display(QStringList valued, QStringList flags = {}, QStringList shared = {QStringLiteral("--edition"),
+                                                                                     QStringLiteral("--units")})
 {
-    Options o;
-    ArgumentReader reader(args);
-    while (!reader.atEnd()) {
-        OptionWord w = reader.next();
-        const QString& arg = w.name;
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            o.help = true;
-            continue;
-        }
-        if (arg == QLatin1String("--port") || valued.contains(arg)) {
-            if (!reader.takeValue(w, error))
-                return std::nullopt;
-            if (arg == QLatin1String("--port"))
-                o.port = w.value;
-            else
-                o.values[arg] = w.value;
-            continue;
-        }
-        if (flags.contains(arg) && !w.hasValue) {
-            o.flags << arg;
-            continue;
-        }
-        if (arg.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("unknown option %1").arg(arg);
-            return std::nullopt;
-        }
-        o.rest << reader.word();
-    }
-    return o;
-}
-
-// One controller on one port for the length of a command, with the settings its numbers are
-// shown in (the bore read from the controller, the unit chosen).
-struct Session {
-    explicit Session(const Streams& io, bool yes) : prompter(io.err, yes)
-    {
-        ports.setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(clock); });
-    }
-    SystemClock clock;
-    CliPrompter prompter;
-    PortList ports;
-    std::unique_ptr<Link> link;
-    QString portName;
-    Settings settings;
-};
-
-// Opens the port, runs the link check and reads the bore; the exit code when it is to stop.
-std::optional<int> connect(const QString& command, const Options& o, const QString& units, Session& s,
-                           const Streams& io)
-{
-    if (o.port.isEmpty())
-        return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-    QString error;
-    const auto edition = editionOption(o.values.value(QStringLiteral("--edition")), units, error);
-    if (!edition)
-        return usageError(command, error, io);
-    int entry = 0;
-    if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
-        useSimulatedController(s.ports, s.clock, *edition);
-        entry = s.ports.addSimulated();
-    } else {
-        if (!QFileInfo::exists(o.port))
-            return usageError(command, QStringLiteral("there is no device %1").arg(o.port), io);
-        entry = s.ports.addDevice(o.port);
-    }
-    s.portName = o.port;
-    s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
-    s.link->identityOnConnect = false;  // the fault history reads it when it needs it
-    s.link->ComPort = entry;
-    if (!s.link->CheckLink())
-        return refused(command, QStringLiteral("the controller did not answer the link check on %1").arg(s.portName), io);
-    ProgramOptions po;
-    po.edition = *edition;
-    po.units = units;
-    if (s.link->WriteCommand(QStringLiteral("db"))) {
-        const auto bore = boreFromReply(s.link->ReadReply(), *edition, error);
-        if (!bore)
-            return refused(command, error, io);
-        po.bore = *bore;
-    }
-    const auto settings = settingsFor(po, error);
-    if (!settings)
-        return usageError(command, error, io);
-    s.settings = *settings;
-    return std::nullopt;
+    shared << QStringLiteral("--port");
+    return {valued, flags, shared, false};
 }
 
 QString decimals(const Settings& s, double counts)
@@ -140,14 +50,14 @@ int reportEnd(const QString& command, Session& s, const MotionEnd& end, const St
     }
     if (!end.answered) {
         // Worth a try: a controller that only lost a reply may still take it.
-        StopMotion(*s.link);
+        StopMotion(s.link());
         return refused(command,
                        QStringLiteral("the controller stopped answering while the carrier moved; a stop was tried, "
                                       "but the carrier's state is unknown"),
                        io);
     }
     if (end.error) {
-        const FaultHistoryResult faults = ReadFaultHistory(*s.link);
+        const FaultHistoryResult faults = ReadFaultHistory(s.link());
         const QString why = faults.faults.isEmpty() ? QStringLiteral("no fault in its history") : faults.faults.first();
         io.print(QStringLiteral("Error: %1; %2\n").arg(why, where(s, end.actual)));
         return refused(command, QStringLiteral("the controller went into its error state (%1)").arg(why), io);
@@ -155,19 +65,6 @@ int reportEnd(const QString& command, Session& s, const MotionEnd& end, const St
     io.print(QStringLiteral("Not in position after %1: %2\n")
                  .arg(end.timedOut ? QStringLiteral("the time-out") : QStringLiteral("a stop"), where(s, end.actual)));
     return ExitRefused;
-}
-
-std::optional<int> timeoutMs(const QString& command, const Options& o, int& ms, const Streams& io)
-{
-    ms = 30000;
-    if (!o.values.contains(QStringLiteral("--timeout")))
-        return std::nullopt;
-    bool ok = false;
-    const double seconds = o.values.value(QStringLiteral("--timeout")).toDouble(&ok);
-    if (!ok || !(seconds > 0 && seconds <= 3600))  // NaN fails the range too
-        return usageError(command, QStringLiteral("--timeout must be a number of seconds from 0 to 3600"), io);
-    ms = int(seconds * 1000);
-    return std::nullopt;
 }
 
 // Waits for a motion that was started (or may have been) to end and reports it. A signal or
@@ -187,12 +84,12 @@ int finishMotion(const QString& command, Session& s, const MoveResult& start, in
     MotionEnd end;
     end.cancelled = guard.signal() != 0;
     if (!end.cancelled)
-        end = WaitForMotionEnd(*s.link, waitMs);
+        end = WaitForMotionEnd(s.link(), waitMs);
     if (end.cancelled || guard.signal())
-        return stopAndReport(command, QStringLiteral("%1 received").arg(guard.signalName()), *s.link, s.settings,
+        return stopAndReport(command, QStringLiteral("%1 received").arg(guard.signalName()), s.link(), s.settings,
                              guard.exitCode(), io);
     if (end.timedOut)
-        return stopAndReport(command, QStringLiteral("not in position when the time-out passed"), *s.link, s.settings,
+        return stopAndReport(command, QStringLiteral("not in position when the time-out passed"), s.link(), s.settings,
                              ExitRefused, io);
     const int code = reportEnd(command, s, end, io);
     return start.started ? code : ExitRefused;
@@ -219,6 +116,7 @@ QString watchHelp()
                   "the columns. Seven failed ticks in a row end the command with 1.",
                   "  --interval MS            time between ticks (50 to 60000, default 500)\n"
                   "  --count N                stop after N lines (default: until interrupted)\n"
+                  "  --json                   one JSON object a tick instead of CSV\n"
                   "  --edition E              linear (default) or rotary: the controller's kind\n"
                   "  --units U                the distance unit: in (default) or mm; rotary deg (default) or rad\n");
 }
@@ -229,7 +127,9 @@ QString faultsHelp()
                   "Prints the controller's fault history, the most recent fault first, as the Fault History\n"
                   "window lists it. With --clear --yes the history is deleted afterwards (firmware 1.25\n"
                   "or later).",
+                  "  --port PORT (again)      several controllers at once; or --ports FILE, one path a line\n"
                   "  --clear                  delete the fault history in the controller (needs --yes)\n"
+                  "  --json                   print the history as JSON\n"
                   "  --yes                    confirm --clear\n");
 }
 
@@ -273,30 +173,27 @@ QString outputHelp()
 int watchCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("watch");
-    QString error;
-    const auto o = parse(args, {QStringLiteral("--interval"), QStringLiteral("--count"), QStringLiteral("--units"), QStringLiteral("--edition")}, {},
-                         error);
-    if (!o)
-        return usageError(command, error, io);
-    if (o->help) {
-        io.print(watchHelp());
-        return ExitOk;
-    }
-    if (!o->rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(command, watchHelp(), args,
+                                          display({QStringLiteral("--interval"), QStringLiteral("--count")}, {},
+                                                  {QStringLiteral("--edition"), QStringLiteral("--units"),
+                                                   QStringLiteral("--json")}),
+                                          io, o))
+        return *stop;
     bool ok = true;
-    const int interval = o->values.value(QStringLiteral("--interval"), QStringLiteral("500")).toInt(&ok);
+    const int interval = o.value(QStringLiteral("--interval"), QStringLiteral("500")).toInt(&ok);
     if (!ok || interval < 50 || interval > 60000)
         return usageError(command, QStringLiteral("--interval must be 50 to 60000 ms"), io);
-    const int count = o->values.value(QStringLiteral("--count"), QStringLiteral("0")).toInt(&ok);
+    const int count = o.value(QStringLiteral("--count"), QStringLiteral("0")).toInt(&ok);
     if (!ok || count < 0)
         return usageError(command, QStringLiteral("--count must be a whole number"), io);
 
-    Session s(io, false);
-    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+    Session s(command, io);
+    if (const auto stop = s.connectWithSettings(o))
         return *stop;
     const QString u = s.settings.DistanceUnit.name;
-    io.print(QStringLiteral("time_ms,commanded_%1,actual_%1,error_%1,brake_mA,inputs,outputs\n").arg(u));
+    if (!o.json)
+        io.print(QStringLiteral("time_ms,commanded_%1,actual_%1,error_%1,brake_mA,inputs,outputs\n").arg(u));
     QElapsedTimer clock;
     clock.start();
     int lines = 0;
@@ -308,7 +205,7 @@ int watchCommand(const QStringList& args, const Streams& io)
         if (const qint64 wait = due - clock.elapsed(); wait > 0)
             QThread::msleep(static_cast<unsigned long>(wait));
         const qint64 at = clock.elapsed();
-        const MonitorSample sample = MonitorTick(*s.link, true);
+        const MonitorSample sample = MonitorTick(s.link(), true);
         if (!sample.ok) {
             if (++failures >= 7)
                 return refused(command,
@@ -322,6 +219,21 @@ int watchCommand(const QStringList& args, const Streams& io)
         }
         if (sample.brakeReading)
             brake = formatBrakeCurrent(brakeCurrentMilliamps(*sample.brakeReading, s.settings.BoreSize));
+        if (o.json) {
+            const auto shown = [&s](double counts) { return decimals(s.settings, counts).toDouble(); };
+            printJsonLine(io, {{QStringLiteral("time"), at},
+                               {QStringLiteral("timeUnit"), QStringLiteral("ms")},
+                               {QStringLiteral("commanded"), shown(sample.positions.commanded)},
+                               {QStringLiteral("actual"), shown(sample.positions.actual)},
+                               {QStringLiteral("positionError"), shown(sample.positionError)},
+                               {QStringLiteral("distanceUnit"), u},
+                               {QStringLiteral("brakeCurrent"), brake.toDouble()},
+                               {QStringLiteral("brakeCurrentUnit"), QStringLiteral("mA")},
+                               {QStringLiteral("inputs"), inputs},
+                               {QStringLiteral("outputs"), outputs}});
+            ++lines;
+            continue;
+        }
         io.print(QStringLiteral("%1,%2,%3,%4,%5,%6,%7\n")
                      .arg(at)
                      .arg(decimals(s.settings, sample.positions.commanded), decimals(s.settings, sample.positions.actual),
@@ -337,43 +249,55 @@ int watchCommand(const QStringList& args, const Streams& io)
 int faultsCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("faults");
-    QString error;
-    const auto o = parse(args, {}, {QStringLiteral("--clear"), QStringLiteral("--yes")}, error);
-    if (!o)
-        return usageError(command, error, io);
-    if (o->help) {
-        io.print(faultsHelp());
-        return ExitOk;
-    }
-    if (!o->rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
-    const bool clear = o->flags.contains(QStringLiteral("--clear"));
-    if (clear && !o->flags.contains(QStringLiteral("--yes")))
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(command, faultsHelp(), args,
+                                          display({}, {QStringLiteral("--clear"), QStringLiteral("--yes")},
+                                                  {QStringLiteral("--json")}),
+                                          io, o))
+        return *stop;
+    const bool clear = o.has(QStringLiteral("--clear"));
+    if (clear && !o.yes)
         return usageError(command, QStringLiteral("--clear deletes the fault history in the controller: add --yes"), io);
 
-    Session s(io, true);
-    if (const auto stop = connect(command, *o, QString(), s, io))
+    Session s(command, io, true);
+    if (const auto stop = s.connectWithSettings(o))
         return *stop;
-    const FaultHistoryResult r = ReadFaultHistory(*s.link);
+    const FaultHistoryResult r = ReadFaultHistory(s.link());
     if (!r.sent)
         return refused(command, r.error, io);
     if (!r.available)
         return refused(command,
                        QStringLiteral("Fault history is either not available, or not supported in this firmware version"),
                        io);
-    for (const QString& line : r.lines)
-        io.print(line + QLatin1Char('\n'));
+    const auto printJsonFaults = [&](bool cleared) {
+        QJsonArray faults;
+        for (const QString& line : r.lines)
+            faults.append(line);
+        printJson(io, {{QStringLiteral("port"), o.port()},
+                       {QStringLiteral("faults"), faults},
+                       {QStringLiteral("cleared"), cleared}});
+    };
+    if (!o.json)
+        for (const QString& line : r.lines)
+            io.print(line + QLatin1Char('\n'));
     if (r.lines.isEmpty())
         io.error(QStringLiteral("The fault history is empty.\n"));
-    if (!clear)
-        return ExitOk;
+    if (!clear || (o.json && !r.supports125)) {
+        if (o.json)
+            printJsonFaults(false);
+        if (!clear)
+            return ExitOk;
+    }
     if (!r.supports125)
         return refused(command,
                        QStringLiteral("The firmware version of your controller doesn't support this function. This "
                                       "function is only supported since version 1.25."),
                        io);
-    if (!ClearFaultHistory(*s.link))
-        return refused(command, s.link->CommErrorText, io);
+    const bool cleared = ClearFaultHistory(s.link());
+    if (o.json)
+        printJsonFaults(cleared);
+    if (!cleared)
+        return refused(command, s.link().CommErrorText, io);
     io.error(QStringLiteral("The fault history has been deleted.\n"));
     return ExitOk;
 }
@@ -381,97 +305,74 @@ int faultsCommand(const QStringList& args, const Streams& io)
 int moveCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("move");
-    QString error;
-    const auto o = parse(args, {QStringLiteral("--to"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {}, error);
-    if (!o)
-        return usageError(command, error, io);
-    if (o->help) {
-        io.print(moveHelp());
-        return ExitOk;
-    }
-    if (!o->rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(command, moveHelp(), args, display({QStringLiteral("--to")}, {},
+                                          {QStringLiteral("--edition"), QStringLiteral("--units"), QStringLiteral("--timeout")}),
+                                          io, o))
+        return *stop;
     bool ok = false;
-    const double to = o->values.value(QStringLiteral("--to")).toDouble(&ok);
+    const double to = o.value(QStringLiteral("--to")).toDouble(&ok);
     if (!ok)
         return usageError(command, QStringLiteral("--to X, the target position as a number, is required"), io);
-    int wait = 0;
-    if (const auto stop = timeoutMs(command, *o, wait, io))
+    Session s(command, io);
+    if (const auto stop = s.connectWithSettings(o))
         return *stop;
-    Session s(io, false);
-    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+    if (const auto stop = s.readStrokeAndLimits())
         return *stop;
-    if (!readStrokeAndLimits(*s.link, s.settings))
-        return refused(command, QStringLiteral("the controller's stroke and limits could not be read: nothing was moved"),
-                       io);
     const auto target = moveTargetCounts(to, s.settings);
     const QString problem = target ? motionTargetProblem(*target, s.settings)
                                    : QStringLiteral("the target %1 lies outside the controller's range").arg(to);
     if (!problem.isEmpty())
         return usageError(command, problem, io);
-    MotionGuard guard(*s.link);
+    MotionGuard guard(s.link());
     MoveResult m;
     if (!guard.signal())
-        m = StartMove(*s.link, *target);
-    return finishMotion(command, s, m, wait, guard, io);
+        m = StartMove(s.link(), *target);
+    return finishMotion(command, s, m, o.timeoutMs, guard, io);
 }
 
 int homeCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("home");
-    QString error;
-    const auto o = parse(args, {QStringLiteral("--direction"), QStringLiteral("--units"), QStringLiteral("--timeout"), QStringLiteral("--edition")}, {},
-                         error);
-    if (!o)
-        return usageError(command, error, io);
-    if (o->help) {
-        io.print(homeHelp());
-        return ExitOk;
-    }
-    if (!o->rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o->rest.first()), io);
-    const QString direction = o->values.value(QStringLiteral("--direction"));
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(command, homeHelp(), args, display({QStringLiteral("--direction")}, {},
+                                          {QStringLiteral("--edition"), QStringLiteral("--units"), QStringLiteral("--timeout")}),
+                                          io, o))
+        return *stop;
+    const QString direction = o.value(QStringLiteral("--direction"));
     // A shaft turns clockwise where a carrier moves forward (h1).
     const bool forward = direction == QLatin1String("forward") || direction == QLatin1String("cw");
     if (!forward && direction != QLatin1String("reverse") && direction != QLatin1String("ccw"))
         return usageError(command, QStringLiteral("--direction must be forward or reverse (rotary: cw or ccw)"), io);
-    int wait = 0;
-    if (const auto stop = timeoutMs(command, *o, wait, io))
+    Session s(command, io);
+    if (const auto stop = s.connectWithSettings(o))
         return *stop;
-    Session s(io, false);
-    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
-        return *stop;
-    MotionGuard guard(*s.link);
+    MotionGuard guard(s.link());
     MoveResult m;
     if (!guard.signal())
-        m = StartHoming(*s.link, forward ? 1 : 0);
-    return finishMotion(command, s, m, wait, guard, io);
+        m = StartHoming(s.link(), forward ? 1 : 0);
+    return finishMotion(command, s, m, o.timeoutMs, guard, io);
 }
 
 int outputCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("output");
-    QString error;
-    const auto o = parse(args, {QStringLiteral("--units"), QStringLiteral("--edition")}, {}, error);
-    if (!o)
-        return usageError(command, error, io);
-    if (o->help) {
-        io.print(outputHelp());
-        return ExitOk;
-    }
-    if (o->rest.size() != 2)
+    CommandOptions o;
+    if (const auto stop = readOptions(command, outputHelp(), args, display({}), io, o))
+        return *stop;
+    if (o.rest.size() != 2)
         return usageError(command, QStringLiteral("give the output number N (1 to 4) and on or off"), io);
     bool ok = false;
-    const int n = o->rest[0].toInt(&ok);
-    const QString state = o->rest[1].toLower();
+    const int n = o.rest[0].toInt(&ok);
+    const QString state = o.rest[1].toLower();
     if (!ok || n < 1 || n > 4)
-        return usageError(command, QStringLiteral("the output number must be 1 to 4, not \"%1\"").arg(o->rest[0]), io);
+        return usageError(command, QStringLiteral("the output number must be 1 to 4, not \"%1\"").arg(o.rest[0]), io);
     if (state != QLatin1String("on") && state != QLatin1String("off"))
-        return usageError(command, QStringLiteral("say on or off, not \"%1\"").arg(o->rest[1]), io);
-    Session s(io, false);
-    if (const auto stop = connect(command, *o, o->values.value(QStringLiteral("--units")), s, io))
+        return usageError(command, QStringLiteral("say on or off, not \"%1\"").arg(o.rest[1]), io);
+    Session s(command, io);
+    if (const auto stop = s.connectWithSettings(o))
         return *stop;
-    Link& link = *s.link;
+    Link& link = s.link();
     const MonitorSample before = MonitorTick(link, true);
     if (!before.io)
         return refused(command, QStringLiteral("the outputs could not be read: ") + before.error, io);

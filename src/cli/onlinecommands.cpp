@@ -1,12 +1,14 @@
 #include "cli/onlinecommands.h"
 
 #include "cli/clioptions.h"
-#include "cli/cliprompter.h"
+#include "cli/clijson.h"
+#include "cli/clisession.h"
 #include "link/atomicfile.h"
 #include "link/link.h"
 #include "link/programtransfer.h"
 #include "link/statuspoll.h"
 #include "link/variablenames.h"
+#include "program/programcompare.h"
 #include "program/programdocument.h"
 #include "program/programfile.h"
 #include "program/sourcegenerator.h"
@@ -22,65 +24,6 @@
 namespace kelvanta::cli {
 
 namespace {
-
-// The options of the online commands; whatever else is given stays in `rest`.
-struct OnlineOptions {
-    QString port;
-    QString location;
-    QString output;
-    bool scan = false;
-    bool noSystem = false;
-    bool help = false;
-    bool yes = false;
-    QStringList added;
-    QStringList rest;
-};
-
-std::optional<OnlineOptions> parseOnline(const QStringList& args, const QStringList& valued, const QStringList& flags,
-                                         QString& error)
-{
-    OnlineOptions o;
-    ArgumentReader reader(args);
-    while (!reader.atEnd()) {
-        OptionWord w = reader.next();
-        const QString& arg = w.name;
-        if (valued.contains(arg)) {
-            if (!reader.takeValue(w, error))
-                return std::nullopt;
-            if (arg == QLatin1String("--port"))
-                o.port = w.value;
-            else if (arg == QLatin1String("--location"))
-                o.location = w.value;
-            else if (arg == QLatin1String("-o") || arg == QLatin1String("--output"))
-                o.output = w.value;
-            else if (arg == QLatin1String("--add"))
-                o.added << w.value;
-            continue;
-        }
-        if (flags.contains(arg) && !w.hasValue) {
-            if (arg == QLatin1String("--scan"))
-                o.scan = true;
-            else if (arg == QLatin1String("--no-system"))
-                o.noSystem = true;
-            else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-                o.help = true;
-            else if (arg == QLatin1String("--yes"))
-                o.yes = true;
-            else if (arg == QLatin1String("--no"))
-                o.yes = false;
-            continue;
-        }
-        o.rest << reader.word();
-    }
-    return o;
-}
-
-int controllerError(const QString& command, const QString& error, const Streams& io)
-{
-    const QString why = error.trimmed().isEmpty() ? QStringLiteral("the controller did not do what was asked") : error;
-    io.error(QStringLiteral("kelvanta-cli %1: %2\n").arg(command, why));
-    return ExitController;
-}
 
 // "ram" gives the RAM; 0 to 9 a stored program; demo0 to demo2 a demo location.
 std::optional<int> parseLocation(const QString& text)
@@ -112,119 +55,15 @@ QString terminalText(QString text)
     return text;
 }
 
-// A prompter that also keeps the status messages, so a command can print what the tool would
-// show in its status bar.
-class SessionPrompter : public CliPrompter {
-public:
-    using CliPrompter::CliPrompter;
-    void status(const QString& text, StatusKind kind) override
-    {
-        statuses << text;
-        CliPrompter::status(text, kind);
-    }
-    QStringList statuses;
-};
-
-// One controller on one port, for the length of a command.
-struct Session {
-    explicit Session(const Streams& io, bool yes) : prompter(io.err, yes)
-    {
-        ports.setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(clock); });
-    }
-    SystemClock clock;
-    SessionPrompter prompter;
-    PortList ports;
-    std::unique_ptr<Link> link;
-    int entry = 0;
-    QString portName;
-
-    void start()
-    {
-        link = std::make_unique<Link>(ports, clock, prompter);
-        link->identityOnConnect = false;  // read by the commands that show or use it
-    }
-};
-
-// Picks the port named by --port: "sim" or a device path that exists. Gives the exit code to
-// stop with, or nothing when the session is ready.
-std::optional<int> choosePort(const QString& command, const OnlineOptions& o, Session& s, const Streams& io)
+// The shared options of the commands here: the port, and --yes/--no for the questions asked.
+// With `json`, --json as well.
+OptionSpec online(QStringList valued = {}, QStringList flags = {}, bool keepUnknown = false, bool json = false)
 {
-    if (o.port.isEmpty())
-        return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-    if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
-        s.entry = s.ports.addSimulated();
-    } else {
-        // A controller whose device has gone is a controller failure, not a wrong command line.
-        if (!QFileInfo::exists(o.port))
-            return controllerError(command, QStringLiteral("there is no device %1").arg(o.port), io);
-        s.entry = s.ports.addDevice(o.port);
-    }
-    s.portName = o.port;
-    s.start();
-    s.link->ComPort = s.entry;
-    return std::nullopt;
-}
-
-// Why the link check failed: the port would not open (and why), or the controller was silent.
-QString noAnswerText(const Session& s)
-{
-    if (!s.link->OpenErrorText.isEmpty())
-        return QStringLiteral("cannot open %1: %2").arg(s.portName, s.link->OpenErrorText);
-    return QStringLiteral("the controller did not answer the link check on %1").arg(s.portName);
-}
-
-// Opens the port and runs the link check.
-std::optional<int> connect(const QString& command, Session& s, const Streams& io)
-{
-    s.link->ComPort = s.entry;
-    if (s.link->CheckLink())
-        return std::nullopt;
-    return controllerError(command, noAnswerText(s), io);
-}
-
-// Picks the port and runs the link check: what the commands that talk to a program need.
-std::optional<int> openChecked(const QString& command, const OnlineOptions& o, Session& s, const Streams& io)
-{
-    if (const auto stop = choosePort(command, o, s, io))
-        return stop;
-    return connect(command, s, io);
-}
-
-// The options a command shares, parsed; the exit code when it is to stop (help, errors).
-std::optional<int> prepare(const QString& command, const QString& help, const QStringList& args,
-                           const QStringList& valued, const QStringList& flags, const Streams& io, OnlineOptions& o)
-{
-    QString error;
-    const auto parsed = parseOnline(args, valued, flags, error);
-    if (!parsed)
-        return usageError(command, error, io);
-    o = *parsed;
-    if (o.help) {
-        io.print(help);
-        return ExitOk;
-    }
-    return std::nullopt;
-}
-
-// As prepare, for a command that takes options only.
-std::optional<int> prepareWithoutArguments(const QString& command, const QString& help, const QStringList& args,
-                                           const QStringList& valued, const QStringList& flags, const Streams& io,
-                                           OnlineOptions& o)
-{
-    if (const auto stop = prepare(command, help, args, valued, flags, io, o))
-        return stop;
-    if (!o.rest.isEmpty())
-        return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);
-    return std::nullopt;
-}
-
-const QStringList CommonFlags = {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--yes"),
-                                 QStringLiteral("--no")};
-
-QStringList withCommon(QStringList flags)
-{
-    flags << CommonFlags;
-    return flags;
+    flags << QStringLiteral("--yes") << QStringLiteral("--no");
+    QStringList shared = {QStringLiteral("--port")};
+    if (json)
+        shared << QStringLiteral("--json");
+    return {valued, flags, shared, keepUnknown};
 }
 
 // The settings that program numbers are read and written in, from the shared program options
@@ -244,12 +83,74 @@ std::optional<int> programSettings(const QString& command, const QStringList& re
     return std::nullopt;
 }
 
+// Picks the port and runs the link check: what the commands that talk to a program need.
+std::optional<int> openChecked(Session& s, const CommandOptions& o)
+{
+    if (const auto stop = s.choosePort(o.port()))
+        return stop;
+    return s.checkLink();
+}
+
+// The options of a command that moves a program to or from a location: the shared ones, the
+// location, and the program options its numbers are read in.
+struct TransferOptions {
+    CommandOptions given;
+    int location = RamLocation;
+    ProgramOptions program;
+    Settings settings;
+};
+
+std::optional<int> readTransferOptions(const QString& command, const QString& help, const QStringList& args,
+                                       QStringList valued, bool wantsFile, bool json, const Streams& io,
+                                       TransferOptions& t)
+{
+    valued << QStringLiteral("--location");
+    if (const auto stop = readOptions(command, help, args, online(valued, {}, true, json), io, t.given))
+        return stop;
+    const QString text = t.given.value(QStringLiteral("--location"));
+    const auto location = parseLocation(text);
+    if (!location)
+        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(text), io);
+    t.location = *location;
+    return programSettings(command, t.given.rest, wantsFile, t.program, t.settings, io);
+}
+
+// Loads the program file the options name into `doc`; the exit code when it cannot be.
+std::optional<int> loadProgramFile(const QString& command, TransferOptions& t, Session& s, ProgramDocument& doc)
+{
+    InitVariableNames();
+    doc.FileName = t.program.file;
+    if (OpenProgram(doc, t.settings, s.prompter).status == LoadResult::Loaded)
+        return std::nullopt;
+    s.io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, t.program.file));
+    return ExitFailure;
+}
+
+// Stops a running program and reads the program at the location into `doc`; the exit code
+// when nothing (readable) came back. `title` receives the program's title.
+std::optional<int> uploadInto(Session& s, TransferOptions& t, ProgramDocument& doc, QString* title = nullptr)
+{
+    StopProgram(s.link());
+    const UploadedProgram up = UploadProgram(s.link(), t.location);
+    if (!up.ok)
+        return s.refused(QStringLiteral("no program came back from %1").arg(locationName(t.location)));
+    InitVariableNames();
+    if (LoadProgram(doc, up.text, t.settings, s.prompter).status != LoadResult::Loaded)
+        return s.refused(QStringLiteral("the program from %1 could not be read").arg(locationName(t.location)));
+    if (title)
+        *title = up.title;
+    return std::nullopt;
+}
+
 QString header(const char* usage, const char* what)
 {
     return QStringLiteral("Usage: kelvanta-cli %1\n\n%2\n\nOptions:\n").arg(QLatin1String(usage), QLatin1String(what));
 }
 
-const QString PortHelp = QStringLiteral("  --port PORT              the controller's port: a device path, or sim\n");
+const QString PortHelp = QStringLiteral(
+    "  --port PORT              the controller's port: a device path, or sim; given again, the\n"
+    "                           command runs on every port at once (not for send)\n"
+    "  --ports FILE             the ports, one device path a line (# starts a comment)\n");
 const QString LocationHelp = QStringLiteral(
     "  --location N|ram         a stored program 0 to 9, demo0 to demo2, or the RAM (default ram)\n");
 
@@ -263,6 +164,7 @@ QString portsHelp()
                   "link check at the same time, and the identity of every controller that answers is\n"
                   "shown. Exits with 1 when a scan finds no controller.") +
            QStringLiteral("  --scan                   try every port\n"
+                          "  --json                   print the list as JSON\n"
                           "  --add PATH               a device the system does not list (a pty); may be repeated\n"
                           "  --no-system              leave out the system's serial ports\n"
                           "  --help                   this help\n");
@@ -273,7 +175,7 @@ QString statusHelp()
     return header("status --port PORT",
                   "Prints ONLINE or OFFLINE, the controller's identity, and its run state as the status\n"
                   "bar shows it: Executing, Halted, Error or Paused.") +
-           PortHelp + QStringLiteral("  --help                   this help\n");
+           PortHelp + QStringLiteral("  --json                   print the state as JSON\n  --help                   this help\n");
 }
 
 QString downloadHelp()
@@ -310,106 +212,128 @@ QString sendHelp()
     return header("send --port PORT TEXT",
                   "Writes TEXT as one command, as the terminal window does (no link check first), and\n"
                   "prints the controller's reply. Exits with 1 when no reply came.") +
-           PortHelp + QStringLiteral("  --help                   this help\n");
+           QStringLiteral("  --port PORT              the controller's port: a device path, or sim\n"
+                          "  --help                   this help\n");
+}
+
+QString verifyHelp()
+{
+    return header("verify --port PORT [--location N|ram] [options] FILE",
+                  "Reads the program at the location back (stopping a running program, as upload does) and\n"
+                  "compares it with the program in FILE row by row. Prints \"same\", or each differing row\n"
+                  "as the file's description and the controller's side by side. Exits with 0 when they are\n"
+                  "the same, 1 when they differ or the controller did not answer, 2 for bad input.") +
+           PortHelp + LocationHelp + QStringLiteral("  --json                   print the comparison as JSON\n") +
+           programOptionsHelp();
 }
 
 int portsCommand(const QStringList& args, const Streams& io)
 {
-    const QString command = QStringLiteral("ports");
-    OnlineOptions o;
-    if (const auto stop = prepareWithoutArguments(command, portsHelp(), args, {QStringLiteral("--add")},
-                                                  withCommon({QStringLiteral("--scan"), QStringLiteral("--no-system")}),
-                                                  io, o))
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(QStringLiteral("ports"), portsHelp(), args,
+                                          online({QStringLiteral("--add")},
+                                                 {QStringLiteral("--scan"), QStringLiteral("--no-system")}, false, true),
+                                          io, o))
         return *stop;
-    Session s(io, o.yes);
-    if (!o.noSystem)
+    Session s(QStringLiteral("ports"), io, o.yes);
+    if (!o.has(QStringLiteral("--no-system")))
         s.ports.addSystemPorts();
     s.ports.addSimulated();
-    for (const QString& path : o.added) {
+    for (const QString& path : o.values.value(QStringLiteral("--add"))) {
         if (!QFileInfo::exists(path))
-            return usageError(command, QStringLiteral("there is no device %1").arg(path), io);
+            return s.usage(QStringLiteral("there is no device %1").arg(path));
         s.ports.addDevice(path);
     }
-    s.start();
+    Link link(s.ports, s.clock, s.prompter);
     QList<int> entries;
     for (int i = 1; i < s.ports.count(); ++i)
         entries << i;
+    const bool scan = o.has(QStringLiteral("--scan"));
     QList<Link::ProbeResult> results;
-    if (o.scan)
-        results = s.link->probeAll(entries, true, false);
+    if (scan)
+        results = link.probeAll(entries, true, false);
     bool anyAnswered = false;
+    QJsonArray listed;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PortEntry& e = s.ports.entry(entries[i]);
-        QString line = e.kind == PortEntry::Kind::Simulated ? QStringLiteral("sim") : e.device;
+        const QString name = e.kind == PortEntry::Kind::Simulated ? QStringLiteral("sim") : e.device;
+        QString line = name;
+        QJsonObject port{{QStringLiteral("port"), name}, {QStringLiteral("label"), e.label}};
         if (e.label != line)
             line += QStringLiteral("  ") + e.label;
-        if (o.scan) {
+        if (scan) {
             const Link::ProbeResult& r = results[i];
             anyAnswered = anyAnswered || r.answered;
             line += r.answered ? QStringLiteral("  answers: ") + r.identity : QStringLiteral("  no answer");
+            port[QStringLiteral("answers")] = r.answered;
+            if (r.answered)
+                port[QStringLiteral("identity")] = r.identity;
         }
-        io.print(line + QLatin1Char('\n'));
+        if (!o.json)
+            io.print(line + QLatin1Char('\n'));
+        listed.append(port);
     }
-    if (o.scan && !anyAnswered)
-        return controllerError(command, QStringLiteral("no controller answered on any port"), io);
+    if (o.json)
+        printJson(io, {{QStringLiteral("ports"), listed}});
+    if (scan && !anyAnswered)
+        return s.refused(QStringLiteral("no controller answered on any port"));
     return ExitOk;
 }
 
 int statusCommand(const QStringList& args, const Streams& io)
 {
-    const QString command = QStringLiteral("status");
-    OnlineOptions o;
-    if (const auto stop =
-            prepareWithoutArguments(command, statusHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(QStringLiteral("status"), statusHelp(), args, online({}, {}, false, true), io, o))
         return *stop;
-    Session s(io, o.yes);
-    if (const auto stop = choosePort(command, o, s, io))
+    Session s(QStringLiteral("status"), io, o.yes);
+    if (const auto stop = s.choosePort(o.port()))
         return *stop;
-    const StatusPollResult r = StatusPoll(*s.link, false);
+    QJsonObject json{{QStringLiteral("port"), o.port()}};
+    const StatusPollResult r = StatusPoll(s.link(), false);
+    json[QStringLiteral("online")] = r.online;
     if (!r.online) {
-        io.print(QStringLiteral("OFFLINE\n"));
-        return controllerError(command, noAnswerText(s), io);
+        if (o.json)
+            printJson(io, json);
+        else
+            io.print(QStringLiteral("OFFLINE\n"));
+        return s.refused(s.noAnswerText());
     }
-    io.print(QStringLiteral("ONLINE\n"));
-    s.link->EnsureFirmwareVersion();
-    io.print(QStringLiteral("Identity: %1\n").arg(s.link->FirmwareIdentity));
-    if (!r.stateRead)
-        return controllerError(command, QStringLiteral("the controller's run state could not be read: %1")
-                                            .arg(s.link->CommErrorText.isEmpty() ? QStringLiteral("no readable answer")
-                                                                                 : s.link->CommErrorText),
-                               io);
-    io.print(QStringLiteral("State: %1\n").arg(runStateText(r.state).trimmed()));
+    s.link().EnsureFirmwareVersion();
+    json[QStringLiteral("identity")] = s.link().FirmwareIdentity;
+    if (!o.json)
+        io.print(QStringLiteral("ONLINE\nIdentity: %1\n").arg(s.link().FirmwareIdentity));
+    if (!r.stateRead) {
+        if (o.json)
+            printJson(io, json);
+        return s.refused(QStringLiteral("the controller's run state could not be read: %1")
+                             .arg(s.link().CommErrorText.isEmpty() ? QStringLiteral("no readable answer")
+                                                                   : s.link().CommErrorText));
+    }
+    const QString state = runStateText(r.state).trimmed();
+    json[QStringLiteral("state")] = state;
+    if (o.json)
+        printJson(io, json);
+    else
+        io.print(QStringLiteral("State: %1\n").arg(state));
     return ExitOk;
 }
 
 int downloadCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("download");
-    OnlineOptions o;
-    if (const auto stop = prepare(command, downloadHelp(), args, {QStringLiteral("--port"), QStringLiteral("--location")},
-                                  CommonFlags, io, o))
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, downloadHelp(), args, {}, true, false, io, t))
         return *stop;
-    const auto location = parseLocation(o.location);
-    if (!location)
-        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(o.location), io);
-    ProgramOptions options;
-    Settings settings;
-    if (const auto stop = programSettings(command, o.rest, true, options, settings, io))
-        return *stop;
-
-    Session s(io, o.yes);
-    InitVariableNames();
+    const ProgramOptions& options = t.program;
+    Settings& settings = t.settings;
+    Session s(command, io, t.given.yes);
     ProgramDocument doc(s.prompter);
-    doc.FileName = options.file;
-    const LoadResult loaded = OpenProgram(doc, settings, s.prompter);
-    if (loaded.status != LoadResult::Loaded) {
-        io.error(QStringLiteral("kelvanta-cli %1: %2 could not be loaded\n").arg(command, options.file));
-        return ExitFailure;
-    }
-    if (const auto stop = openChecked(command, o, s, io))
+    if (const auto stop = loadProgramFile(command, t, s, doc))
+        return *stop;
+    if (const auto stop = openChecked(s, t.given))
         return *stop;
 
-    Link& link = *s.link;
+    Link& link = s.link();
     // A program that may be running (its state could not be read) is stopped as well.
     if (ReadProgramRunning(link).value_or(true)) {
         link.SendCommand(QStringLiteral("x"));
@@ -431,94 +355,76 @@ int downloadCommand(const QStringList& args, const Streams& io)
         for (const QString& warning : syntaxWarnings(doc.Lines, held))
             io.error(warning + QLatin1Char('\n'));
     // The reason has been told; when an answer was missing, the program may be there all the same.
-    if (!DownloadProgram(link, source.text, *location))
-        return controllerError(command,
-                               link.AcknowledgementCame() ? QStringLiteral("the program was not downloaded")
-                                                          : QStringLiteral("the download was not confirmed"),
-                               io);
-    io.print(s.prompter.statuses.value(s.prompter.statuses.size() - 1) + QLatin1Char('\n'));
+    if (!DownloadProgram(link, source.text, t.location))
+        return s.refused(link.AcknowledgementCame() ? QStringLiteral("the program was not downloaded")
+                                                    : QStringLiteral("the download was not confirmed"));
+    io.print(s.prompter.lastStatus() + QLatin1Char('\n'));
     return ExitOk;
 }
 
 int uploadCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("upload");
-    OnlineOptions o;
-    if (const auto stop = prepare(command, uploadHelp(), args,
-                                  {QStringLiteral("--port"), QStringLiteral("--location"), QStringLiteral("-o"),
-                                   QStringLiteral("--output")},
-                                  CommonFlags, io, o))
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, uploadHelp(), args, {QStringLiteral("-o"), QStringLiteral("--output")},
+                                              false, false, io, t))
         return *stop;
-    const auto location = parseLocation(o.location);
-    if (!location)
-        return usageError(command, QStringLiteral("--location must be 0 to 9, demo0 to demo2 or ram, not \"%1\"").arg(o.location), io);
-    ProgramOptions options;
-    Settings settings;
-    if (const auto stop = programSettings(command, o.rest, false, options, settings, io))
+    const CommandOptions& o = t.given;
+    const std::optional<int> location = t.location;
+    Settings& settings = t.settings;
+    Session s(command, io, o.yes);
+    if (const auto stop = openChecked(s, o))
         return *stop;
-
-    Session s(io, o.yes);
-    if (const auto stop = openChecked(command, o, s, io))
-        return *stop;
-    StopProgram(*s.link);
-    const UploadedProgram up = UploadProgram(*s.link, *location);
-    if (!up.ok)
-        return controllerError(command, QStringLiteral("no program came back from %1").arg(locationName(*location)), io);
-
-    InitVariableNames();
     ProgramDocument doc(s.prompter);
-    const LoadResult loaded = LoadProgram(doc, up.text, settings, s.prompter);
-    if (loaded.status != LoadResult::Loaded)
-        return controllerError(command, QStringLiteral("the program from %1 could not be read").arg(locationName(*location)), io);
+    QString title;
+    if (const auto stop = uploadInto(s, t, doc, &title))
+        return *stop;
     const GeneratedSource source = GetSourceCode(doc, settings, s.prompter);
     if (!source.completed)
-        return controllerError(command, QStringLiteral("the program from %1 could not be written out").arg(locationName(*location)), io);
+        return s.refused(QStringLiteral("the program from %1 could not be written out").arg(locationName(*location)));
     const QByteArray bytes = programFileBytes(source.text);
-    if (o.output.isEmpty()) {
+    const QString output = o.value(QStringLiteral("-o"));
+    if (output.isEmpty()) {
         io.out.write(bytes);
         return ExitOk;
     }
     QString why;
-    if (!writeWholeFile(o.output, bytes, &why)) {
-        io.error(QStringLiteral("kelvanta-cli %1: cannot write %2: %3\n").arg(command, o.output, why));
+    if (!writeWholeFile(output, bytes, &why)) {
+        io.error(QStringLiteral("kelvanta-cli %1: cannot write %2: %3\n").arg(command, output, why));
         return ExitFailure;
     }
-    io.print(QStringLiteral("%1 written from %2 (%3)\n").arg(o.output, locationName(*location), up.title));
+    io.print(QStringLiteral("%1 written from %2 (%3)\n").arg(output, locationName(*location), title));
     return ExitOk;
 }
 
 int runCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("run");
-    OnlineOptions o;
-    if (const auto stop = prepareWithoutArguments(command, runHelp(), args,
-                                                  {QStringLiteral("--port"), QStringLiteral("--location")}, CommonFlags,
-                                                  io, o))
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(command, runHelp(), args, online({QStringLiteral("--location")}), io, o))
         return *stop;
-    const auto location = parseLocation(o.location);
+    const auto location = parseLocation(o.value(QStringLiteral("--location")));
     if (!location || (*location >= 10 && *location != RamLocation))
-        return usageError(command, QStringLiteral("--location must be 0 to 9 or ram, not \"%1\"").arg(o.location), io);
-    Session s(io, o.yes);
-    if (const auto stop = openChecked(command, o, s, io))
+        return usageError(command, QStringLiteral("--location must be 0 to 9 or ram, not \"%1\"").arg(o.value(QStringLiteral("--location"))), io);
+    Session s(command, io, o.yes);
+    if (const auto stop = openChecked(s, o))
         return *stop;
-    if (!RunProgram(*s.link, *location))
-        return controllerError(command, s.link->CommErrorText, io);
+    if (!RunProgram(s.link(), *location))
+        return s.refused(s.link().CommErrorText);
     io.print(QStringLiteral("Running %1\n").arg(locationName(*location)));
     return ExitOk;
 }
 
 int stopCommand(const QStringList& args, const Streams& io)
 {
-    const QString command = QStringLiteral("stop");
-    OnlineOptions o;
-    if (const auto stop =
-            prepareWithoutArguments(command, stopHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
+    CommandOptions o;
+    if (const auto stop = readOptionsOnly(QStringLiteral("stop"), stopHelp(), args, online(), io, o))
         return *stop;
-    Session s(io, o.yes);
-    if (const auto stop = openChecked(command, o, s, io))
+    Session s(QStringLiteral("stop"), io, o.yes);
+    if (const auto stop = openChecked(s, o))
         return *stop;
-    if (!StopCommand(*s.link))
-        return controllerError(command, s.link->CommErrorText, io);
+    if (!StopCommand(s.link()))
+        return s.refused(s.link().CommErrorText);
     io.print(QStringLiteral("Stopped\n"));
     return ExitOk;
 }
@@ -526,26 +432,75 @@ int stopCommand(const QStringList& args, const Streams& io)
 int sendCommand(const QStringList& args, const Streams& io)
 {
     const QString command = QStringLiteral("send");
-    OnlineOptions o;
-    if (const auto stop = prepare(command, sendHelp(), args, {QStringLiteral("--port")}, CommonFlags, io, o))
+    CommandOptions o;
+    if (const auto stop = readOptions(command, sendHelp(), args, online(), io, o))
         return *stop;
     if (o.rest.size() != 1)
         return usageError(command, QStringLiteral("give the one command TEXT to send"), io);
-    Session s(io, o.yes);
-    if (const auto stop = choosePort(command, o, s, io))
+    Session s(command, io, o.yes);
+    if (const auto stop = s.choosePort(o.port()))
         return *stop;
-    Link& link = *s.link;
-    if (!link.OpenPort(s.entry))
-        return controllerError(command, QStringLiteral("cannot open %1: %2").arg(s.portName, link.OpenErrorText), io);
+    Link& link = s.link();
+    if (!link.OpenPort(link.ComPort))
+        return s.refused(QStringLiteral("cannot open %1: %2").arg(s.portName, link.OpenErrorText));
     if (!link.WriteCommand(o.rest.first()))
-        return controllerError(command, link.CommErrorText, io);
+        return s.refused(link.CommErrorText);
     const QString reply = link.ReadReply();
     if (!link.LastRawReply.contains('>'))
-        return controllerError(command, link.CommErrorText, io);
+        return s.refused(link.CommErrorText);
     io.print(terminalText(reply));
     if (!reply.isEmpty() && !reply.endsWith(QLatin1Char('\n')) && !reply.endsWith(QLatin1Char('\r')))
         io.print(QStringLiteral("\n"));
     return ExitOk;
+}
+
+int verifyCommand(const QStringList& args, const Streams& io)
+{
+    const QString command = QStringLiteral("verify");
+    TransferOptions t;
+    if (const auto stop = readTransferOptions(command, verifyHelp(), args, {}, true, true, io, t))
+        return *stop;
+    const CommandOptions& o = t.given;
+    const std::optional<int> location = t.location;
+    Settings& settings = t.settings;
+    if (o.port().isEmpty())
+        return usageError(command, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
+    Session s(command, io, o.yes);
+    ProgramDocument file(s.prompter);
+    if (const auto stop = loadProgramFile(command, t, s, file))
+        return *stop;
+    if (const auto stop = openChecked(s, o))
+        return *stop;
+    ProgramDocument held(s.prompter);
+    if (const auto stop = uploadInto(s, t, held))
+        return *stop;
+
+    const QList<RowDifference> differences = compareProgramRows(file, held, settings);
+    if (o.json) {
+        QJsonArray rows;
+        for (const RowDifference& d : differences)
+            rows.append(QJsonObject{{QStringLiteral("row"), d.row},
+                                    {QStringLiteral("file"), d.first.isEmpty() ? QJsonValue() : QJsonValue(d.first.trimmed())},
+                                    {QStringLiteral("controller"),
+                                     d.second.isEmpty() ? QJsonValue() : QJsonValue(d.second.trimmed())}});
+        printJson(io, {{QStringLiteral("port"), o.port()},
+                       {QStringLiteral("file"), t.program.file},
+                       {QStringLiteral("location"), locationName(*location)},
+                       {QStringLiteral("same"), differences.isEmpty()},
+                       {QStringLiteral("differences"), rows}});
+        return differences.isEmpty() ? ExitOk : ExitFindings;
+    }
+    if (differences.isEmpty()) {
+        io.print(QStringLiteral("same\n"));
+        return ExitOk;
+    }
+    const QString none = QStringLiteral("(no row)");
+    io.print(QStringLiteral("Row | %1 | %2\n").arg(t.program.file, locationName(*location)));
+    for (const RowDifference& d : differences)
+        io.print(QStringLiteral("%1 | %2 | %3\n")
+                     .arg(d.row)
+                     .arg(d.first.isEmpty() ? none : d.first.trimmed(), d.second.isEmpty() ? none : d.second.trimmed()));
+    return ExitFindings;
 }
 
 }  // namespace kelvanta::cli

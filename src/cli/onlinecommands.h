@@ -18,6 +18,7 @@ int uploadCommand(const QStringList& args, const Streams& io);
 int runCommand(const QStringList& args, const Streams& io);
 int stopCommand(const QStringList& args, const Streams& io);
 int sendCommand(const QStringList& args, const Streams& io);
+int verifyCommand(const QStringList& args, const Streams& io);
 
 QString portsHelp();
 QString statusHelp();
@@ -26,5 +27,6 @@ QString uploadHelp();
 QString runHelp();
 QString stopHelp();
 QString sendHelp();
+QString verifyHelp();
 
 }  // namespace kelvanta::cli

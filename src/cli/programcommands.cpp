@@ -1,6 +1,7 @@
 #include "cli/programcommands.h"
 
 #include "cli/clioptions.h"
+#include "cli/clijson.h"
 #include "cli/cliprompter.h"
 #include "link/variablenames.h"
 #include "program/linedescription.h"
@@ -80,7 +81,7 @@ QString describeHelp()
     return header("describe [options] FILE",
                   "Prints one line per program row, from row 1 to the last row that holds a command: the\n"
                   "row number, \". \" and the row's description as the program window shows it.") +
-           programOptionsHelp();
+           QStringLiteral("  --json                   print the rows as JSON\n") + programOptionsHelp();
 }
 
 QString checkHelp()
@@ -88,7 +89,7 @@ QString checkHelp()
     return header("check [options] FILE",
                   "Checks the program in FILE as the \"Check Syntax\" command does and prints its error\n"
                   "log, one entry per line. Exits with 0 when no errors were found and 1 otherwise.") +
-           programOptionsHelp();
+           QStringLiteral("  --json                   print the errors and warnings as JSON\n") + programOptionsHelp();
 }
 
 int sourceCommand(const QStringList& args, const Streams& io)
@@ -113,9 +114,18 @@ int sourceCommand(const QStringList& args, const Streams& io)
 int describeCommand(const QStringList& args, const Streams& io)
 {
     LoadedProgram p;
-    if (const auto stop = openProgram(QStringLiteral("describe"), describeHelp(), args, {}, io, p))
+    if (const auto stop = openProgram(QStringLiteral("describe"), describeHelp(), args, {QStringLiteral("--json")}, io, p))
         return *stop;
     const int last = p.doc->lastUsedRow();
+    if (p.options.flags.contains(QStringLiteral("--json"))) {
+        QJsonArray rows;
+        for (int row = 1; row <= last; ++row)
+            rows.append(QJsonObject{{QStringLiteral("row"), row},
+                                    {QStringLiteral("command"), p.doc->Lines[row].command},
+                                    {QStringLiteral("description"), GetLineDescription(p.doc->Lines[row], p.settings).trimmed()}});
+        printJson(io, {{QStringLiteral("file"), p.options.file}, {QStringLiteral("rows"), rows}});
+        return ExitOk;
+    }
     for (int row = 1; row <= last; ++row)
         io.print(QString::number(row) + QStringLiteral(". ") + GetLineDescription(p.doc->Lines[row], p.settings) +
                  QLatin1Char('\n'));
@@ -125,9 +135,17 @@ int describeCommand(const QStringList& args, const Streams& io)
 int checkCommand(const QStringList& args, const Streams& io)
 {
     LoadedProgram p;
-    if (const auto stop = openProgram(QStringLiteral("check"), checkHelp(), args, {}, io, p))
+    if (const auto stop = openProgram(QStringLiteral("check"), checkHelp(), args, {QStringLiteral("--json")}, io, p))
         return *stop;
     const SyntaxCheckResult result = CheckSyntax(p.doc->Lines, 2, *p.prompter);
+    if (p.options.flags.contains(QStringLiteral("--json"))) {
+        printJson(io, {{QStringLiteral("file"), p.options.file},
+                       {QStringLiteral("ok"), result.ok},
+                       // A clean check logs "No errors found.": no error.
+                       {QStringLiteral("errors"), QJsonArray::fromStringList(result.ok ? QStringList() : result.errorLog)},
+                       {QStringLiteral("warnings"), QJsonArray::fromStringList(syntaxWarnings(p.doc->Lines, p.settings))}});
+        return result.ok ? ExitOk : ExitFindings;
+    }
     for (const QString& entry : result.errorLog)
         io.print(entry + QLatin1Char('\n'));
     // Warnings follow the errors; they do not change the exit code.

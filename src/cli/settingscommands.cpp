@@ -2,7 +2,8 @@
 
 #include "cli/clioptions.h"
 
-#include "cli/cliprompter.h"
+#include "cli/clijson.h"
+#include "cli/clisession.h"
 #include "link/link.h"
 #include "link/programtransfer.h"
 #include "setup/appinfo.h"
@@ -29,61 +30,35 @@ struct SettingsOptions {
     Edition edition = Edition::Linear;
     int bore = -1;  // -1: the controller's own (download) or the first (show)
     bool eeprom = false;
-    bool help = false;
+    bool json = false;
 };
 
-std::optional<SettingsOptions> parse(const QStringList& args, QString& error)
+std::optional<SettingsOptions> parse(const CommandOptions& given, QString& error)
 {
     SettingsOptions o;
-    QStringList positional;
-    ArgumentReader reader(args);
-    while (!reader.atEnd()) {
-        OptionWord w = reader.next();
-        const QString& arg = w.name;
-        const bool valued = arg == QLatin1String("--port") || arg == QLatin1String("-o") ||
-                            arg == QLatin1String("--output") || arg == QLatin1String("--edition") ||
-                            arg == QLatin1String("--bore");
-        if (valued) {
-            if (!reader.takeValue(w, error))
-                return std::nullopt;
-            const QString& value = w.value;
-            if (arg == QLatin1String("--port")) {
-                o.port = value;
-            } else if (arg == QLatin1String("--edition")) {
-                const auto edition = editionNamed(value);
-                if (!edition) {
-                    error = QStringLiteral("unknown edition %1 (linear or rotary)").arg(value);
-                    return std::nullopt;
-                }
-                o.edition = *edition;
-            } else if (arg == QLatin1String("--bore")) {
-                bool ok = false;
-                o.bore = value.toInt(&ok);
-                if (!ok || o.bore < 0) {
-                    error = QStringLiteral("bad bore %1").arg(value);
-                    return std::nullopt;
-                }
-            } else {
-                o.output = value;
-            }
-            continue;
-        }
-        if (w.hasValue) {
-            error = QStringLiteral("option %1 takes no value").arg(arg);
+    o.port = given.port();
+    o.output = given.value(QStringLiteral("-o"));
+    o.eeprom = given.has(QStringLiteral("--eeprom"));
+    o.json = given.json;
+    if (given.given(QStringLiteral("--edition"))) {
+        const QString value = given.value(QStringLiteral("--edition"));
+        const auto edition = editionNamed(value);
+        if (!edition) {
+            error = QStringLiteral("unknown edition %1 (linear or rotary)").arg(value);
             return std::nullopt;
         }
-        if (arg == QLatin1String("--eeprom"))
-            o.eeprom = true;
-        else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            o.help = true;
-        else if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
-            error = QStringLiteral("unknown option %1").arg(arg);
-            return std::nullopt;
-        } else
-            positional << arg;
+        o.edition = *edition;
     }
-    if (o.help)
-        return o;
+    if (given.given(QStringLiteral("--bore"))) {
+        const QString value = given.value(QStringLiteral("--bore"));
+        bool ok = false;
+        o.bore = value.toInt(&ok);
+        if (!ok || o.bore < 0) {
+            error = QStringLiteral("bad bore %1").arg(value);
+            return std::nullopt;
+        }
+    }
+    QStringList positional = given.rest;
     if (positional.isEmpty()) {
         error = QStringLiteral("say what to do: show, download or upload");
         return std::nullopt;
@@ -145,49 +120,15 @@ std::optional<int> readFile(const QString& file, FormSession& session, const Str
     return std::nullopt;
 }
 
-struct LinkSession {
-    explicit LinkSession(Prompter& p) : prompter(p)
-    {
-        ports.setSimulatedFactory([this] { return std::make_unique<SimulatedPort>(clock); });
-    }
-    SystemClock clock;
-    Prompter& prompter;
-    PortList ports;
-    std::unique_ptr<Link> link;
-};
-
-std::optional<int> connect(const SettingsOptions& o, LinkSession& s, const Streams& io)
+// The session on the controller's port, with the link checked.
+std::optional<int> connect(const SettingsOptions& o, Session& s)
 {
-    if (o.port.isEmpty())
-        return usageError(SettingsCommand, QStringLiteral("--port PORT is required (a device path, or sim)"), io);
-    int entry = 0;
-    if (o.port == QLatin1String("sim") || o.port == SimulatedPortName) {
-        useSimulatedController(s.ports, s.clock, o.edition);
-        entry = s.ports.addSimulated();
-    } else {
-        if (!QFileInfo::exists(o.port))
-            return usageError(SettingsCommand, QStringLiteral("there is no device %1").arg(o.port), io);
-        entry = s.ports.addDevice(o.port);
-    }
-    s.link = std::make_unique<Link>(s.ports, s.clock, s.prompter);
-    s.link->identityOnConnect = false;  // the settings transfer reads it when it needs it
-    s.link->ComPort = entry;
-    if (!s.link->CheckLink())
-        return refused(SettingsCommand, QStringLiteral("the controller did not answer the link check on %1").arg(o.port), io);
-    return std::nullopt;
+    if (const auto stop = s.choosePort(o.port, o.edition, true))
+        return stop;
+    if (s.link().CheckLink())
+        return std::nullopt;
+    return s.refused(QStringLiteral("the controller did not answer the link check on %1").arg(o.port));
 }
-
-// A prompter that answers the EEPROM question as --eeprom says and keeps the status texts.
-class SettingsPrompter : public CliPrompter {
-public:
-    SettingsPrompter(QIODevice& err, bool yes) : CliPrompter(err, yes) {}
-    void status(const QString& text, StatusKind kind) override
-    {
-        statuses << text;
-        CliPrompter::status(text, kind);
-    }
-    QStringList statuses;
-};
 
 int show(const SettingsOptions& o, const Streams& io)
 {
@@ -197,7 +138,26 @@ int show(const SettingsOptions& o, const Streams& io)
     FormSession session(o, prompter);
     if (const auto stop = readFile(o.file, session, io))
         return *stop;
-    io.print(settingsListing(session.form).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const QStringList listing = settingsListing(session.form);
+    if (!o.json) {
+        io.print(listing.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return ExitOk;
+    }
+    QJsonArray settings, inputs, outputs;
+    for (const QString& line : listing) {
+        const QJsonObject setting = settingObject(line);
+        const QString name = setting.value(QStringLiteral("name")).toString();
+        if (name.startsWith(QLatin1String("Input ")))
+            inputs.append(setting.value(QStringLiteral("value")).toVariant().toString());
+        else if (name.startsWith(QLatin1String("Output ")))
+            outputs.append(setting.value(QStringLiteral("value")).toVariant().toString());
+        else
+            settings.append(setting);
+    }
+    printJson(io, {{QStringLiteral("file"), o.file},
+                   {QStringLiteral("settings"), settings},
+                   {QStringLiteral("inputs"), inputs},
+                   {QStringLiteral("outputs"), outputs}});
     return ExitOk;
 }
 
@@ -205,16 +165,16 @@ int download(const SettingsOptions& o, const Streams& io)
 {
     if (o.file.isEmpty())
         return usageError(SettingsCommand, QStringLiteral("download needs a setup file"), io);
-    SettingsPrompter prompter(io.err, o.eeprom);
-    LinkSession link(prompter);
-    if (const auto stop = connect(o, link, io))
+    Session link(SettingsCommand, io, o.eeprom);
+    SessionPrompter& prompter = link.prompter;
+    if (const auto stop = connect(o, link))
         return *stop;
     SettingsOptions withBore = o;
     if (o.bore < 0) {
         // The actuator's own bore, so that distances become the right counts.
-        if (!link.link->WriteCommand(QStringLiteral("db")))
-            return refused(SettingsCommand, link.link->CommErrorText, io);
-        const QString reply = link.link->ReadReply();
+        if (!link.link().WriteCommand(QStringLiteral("db")))
+            return refused(SettingsCommand, link.link().CommErrorText, io);
+        const QString reply = link.link().ReadReply();
         QString why;
         if (!boreFromReply(reply, o.edition, why))
             return refused(SettingsCommand, why, io);
@@ -227,10 +187,10 @@ int download(const SettingsOptions& o, const Streams& io)
         return refused(SettingsCommand,
                        QStringLiteral("%1 holds values the controller cannot take: %2").arg(o.file, red.join(QStringLiteral(", "))),
                        io);
-    StopProgram(*link.link);
-    if (!DownloadSettings(*link.link, session.settings))
-        return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the download stopped")
-                                                          : link.link->CommErrorText,
+    StopProgram(link.link());
+    if (!DownloadSettings(link.link(), session.settings))
+        return refused(SettingsCommand, link.link().CommErrorText.isEmpty() ? QStringLiteral("the download stopped")
+                                                          : link.link().CommErrorText,
                        io);
     io.print(prompter.statuses.isEmpty() ? QStringLiteral("Settings have been downloaded.\n")
                                          : prompter.statuses.last() + QLatin1Char('\n'));
@@ -243,15 +203,15 @@ int upload(const SettingsOptions& o, const Streams& io)
         return usageError(SettingsCommand, QStringLiteral("upload needs -o FILE"), io);
     if (!o.file.isEmpty())
         return usageError(SettingsCommand, QStringLiteral("unexpected argument %1").arg(o.file), io);
-    SettingsPrompter prompter(io.err, false);
-    LinkSession link(prompter);
-    if (const auto stop = connect(o, link, io))
+    Session link(SettingsCommand, io);
+    SessionPrompter& prompter = link.prompter;
+    if (const auto stop = connect(o, link))
         return *stop;
     FormSession session(o, prompter);
     session.form.Loading = true;
-    const SettingsReplies replies = readSettingsReplies(*link.link);
+    const SettingsReplies replies = readSettingsReplies(link.link());
     if (!replies.ok)
-        return refused(SettingsCommand, link.link->CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link->CommErrorText,
+        return refused(SettingsCommand, link.link().CommErrorText.isEmpty() ? QStringLiteral("the upload stopped") : link.link().CommErrorText,
                        io);
     QString why;
     if (!boreFromReply(replies.reply(QStringLiteral("db")), o.edition, why))
@@ -266,7 +226,7 @@ int upload(const SettingsOptions& o, const Streams& io)
     for (int j = 0; j < 4; ++j)
         session.settings.OutputNames[j] = QStringLiteral("Output %1").arg(j + 1);
     // The port as the Setup window would name it.
-    session.form.setPortLabels({QStringLiteral("Unknown"), link.ports.labels().value(link.link->ComPort)}, 1);
+    session.form.setPortLabels({QStringLiteral("Unknown"), link.ports.labels().value(link.link().ComPort)}, 1);
     if (!SaveSetupSettings(session.form, o.output, &why))
         return refused(SettingsCommand, QStringLiteral("cannot write %1: %2").arg(o.output, why), io);
     io.print(QStringLiteral("Settings have been uploaded into %1.\n").arg(o.output));
@@ -289,26 +249,33 @@ QString settingsHelp()
         "  upload    reads the controller's settings and writes them as a setup file; a failed upload\n"
         "            leaves an existing file untouched\n\n"
         "Options:\n"
-        "  --port PORT              the controller's port: a device path, or sim\n"
+        "  --port PORT              the controller's port: a device path, or sim; given again (or\n"
+        "                           --ports FILE, one path a line), download and upload run on every\n"
+        "                           port at once, and upload's -o names a folder for one file a port\n"
         "  -o FILE                  the setup file to write (upload)\n"
         "  --eeprom                 also save the settings in the controller's EEPROM (download)\n"
         "  --bore N                 the bore the file's distances are meant for: 0 (1 in.) or 1 (1.5 in.);\n"
         "                           rotary 0 to 4. Download uses the controller's own bore when not given\n"
         "  --edition linear|rotary  the edition (default linear)\n"
+        "  --json                   print the settings as JSON (show)\n"
         "  --help                   this help\n\n"
         "Exit codes: 0 done, 1 the controller refused or did not answer, 2 usage.\n");
 }
 
 int settingsCommand(const QStringList& args, const Streams& io)
 {
+    CommandOptions given;
+    if (const auto stop = readOptions(SettingsCommand, settingsHelp(), args,
+                                      {{QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--edition"),
+                                        QStringLiteral("--bore")},
+                                       {QStringLiteral("--eeprom")},
+                                       {QStringLiteral("--port"), QStringLiteral("--json")}},
+                                      io, given))
+        return *stop;
     QString error;
-    const auto o = parse(args, error);
+    const auto o = parse(given, error);
     if (!o)
         return usageError(SettingsCommand, error, io);
-    if (o->help) {
-        io.print(settingsHelp());
-        return ExitOk;
-    }
     if (o->action == QLatin1String("show"))
         return show(*o, io);
     if (o->action == QLatin1String("download"))

@@ -568,6 +568,8 @@ void DataFunction::PrintGraph()
     h.moveDistance = m_capture.moveDistance;
 
     QPrinter& printer = sharedPrinter();
+    if (!confirmPdfTarget(printer, host().prompter(), QStringLiteral("Print Data Acquisition graph")))
+        return;
     QPainter painter;
     if (!painter.begin(&printer)) {
         host().prompter().message(QStringLiteral("Error while printing Data Acquisition graph: the printer could not be "
@@ -582,7 +584,8 @@ void DataFunction::PrintGraph()
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     daq::paintPage(painter, QRectF(QPointF(0, 0), page.size()), daq::PrintDAQHeader(h), in, style);
     painter.end();
-    host().ShowStatus(QStringLiteral("Data Acquisition graph printed"), StatusKind::Info);
+    if (!reportPdfTarget(printer, host().prompter(), QStringLiteral("The Data Acquisition graph")))
+        host().ShowStatus(QStringLiteral("Data Acquisition graph printed"), StatusKind::Info);
 }
 
 void DataFunction::editCommand(MenuItem item)

@@ -108,21 +108,77 @@ DisplayWindow::~DisplayWindow()
 
 bool DisplayWindow::rotary() const { return m_host.buildOptions().edition == Edition::Rotary; }
 
+namespace {
+
+constexpr int ChartLeast = 150;      // the chart stays readable down to this height
+constexpr int ChartPreferred = 180;  // below this the chart moves beside the controls
+
+}  // namespace
+
+void DisplayWindow::placeChart(bool beside)
+{
+    m_chartBeside = beside;
+    for (QWidget* w : {m_inputsBox, m_outputsBox, static_cast<QWidget*>(m_chart)})
+        m_grid->removeWidget(w);
+    m_grid->removeItem(m_rightColumn);
+    m_grid->addWidget(m_inputsBox, 0, 0);
+    m_grid->addWidget(m_outputsBox, 0, 1);
+    if (beside) {
+        m_grid->addLayout(m_rightColumn, 0, 2, 2, 1);
+        m_grid->addWidget(m_chart, 1, 0, 1, 2);
+    } else {
+        m_grid->addLayout(m_rightColumn, 0, 2);
+        m_grid->addWidget(m_chart, 1, 0, 1, 3);
+    }
+    m_grid->setRowStretch(1, 1);
+}
+
+int DisplayWindow::topHeight() const
+{
+    return qMax(qMax(m_inputsBox->sizeHint().height(), m_outputsBox->sizeHint().height()),
+                m_rightColumn->sizeHint().height());
+}
+
+QSize DisplayWindow::minimumSizeHint() const
+{
+    if (!m_grid)
+        return QWidget::minimumSizeHint();
+    const QMargins m = m_grid->contentsMargins();
+    const int spacing = qMax(0, m_grid->verticalSpacing());
+    const int left = qMax(m_inputsBox->minimumSizeHint().height(), m_outputsBox->minimumSizeHint().height()) +
+                     spacing + ChartLeast;
+    const int height = qMax(left, m_rightColumn->minimumSize().height()) + m.top() + m.bottom();
+    const int width = m_inputsBox->minimumSizeHint().width() + m_outputsBox->minimumSizeHint().width() +
+                      m_rightColumn->minimumSize().width() + 2 * qMax(0, m_grid->horizontalSpacing()) + m.left() +
+                      m.right();
+    return {width, height};
+}
+
+void DisplayWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins m = m_grid->contentsMargins();
+    const bool beside = height() < topHeight() + qMax(0, m_grid->verticalSpacing()) + ChartPreferred + m.top() + m.bottom();
+    if (beside != m_chartBeside)
+        placeChart(beside);
+}
+
 void DisplayWindow::buildUi()
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(buildInputs());
-    top->addWidget(buildOutputs());
-    auto* right = new QVBoxLayout;
-    right->addWidget(buildPositions());
-    right->addWidget(buildMotion());
-    right->addStretch(1);
-    top->addLayout(right, 1);
-    outer->addLayout(top);
+    m_grid = new QGridLayout(this);
+    // The window's least size is minimumSizeHint(): the layout of the moment would ask for
+    // the tall arrangement's.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_inputsBox = buildInputs();
+    m_outputsBox = buildOutputs();
+    m_rightColumn = new QVBoxLayout;
+    m_rightColumn->addWidget(buildPositions());
+    m_rightColumn->addWidget(buildMotion());
+    m_rightColumn->addStretch(1);
     m_chart = new StripChartWidget(this);
-    m_chart->setMinimumHeight(230);
-    outer->addWidget(m_chart, 1);
+    m_chart->setMinimumHeight(ChartLeast);
+    m_grid->setColumnStretch(2, 1);
+    placeChart(false);
     connect(m_chart, &StripChartWidget::saveRequested, this, &DisplayWindow::saveChart);
 
     // The start/stop button stays hidden: Run and Stop of the frame drive it.

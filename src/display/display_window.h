@@ -22,7 +22,9 @@
 #include <memory>
 
 class QGroupBox;
+class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 
 namespace kelvanta {
@@ -126,6 +128,10 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // What the window needs at the least: the chart beside the right-hand column when the
+    // height is short (a 1024 x 600 screen), so that nothing scrolls.
+    QSize minimumSizeHint() const override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -133,6 +139,10 @@ private:
     void buildUi();
     // Inputs and outputs shown without a state (not monitored).
     void showNoState();
+    // Short windows put the chart under the inputs and outputs, beside the position and
+    // motion controls; others give it the whole width below them.
+    void placeChart(bool beside);
+    int topHeight() const;
     QWidget* buildInputs();
     QWidget* buildOutputs();
     QWidget* buildPositions();
@@ -208,6 +218,11 @@ private:
     QPushButton* m_homeForward = nullptr;
     QPushButton* m_faults = nullptr;
     StripChartWidget* m_chart = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QWidget* m_inputsBox = nullptr;
+    QWidget* m_outputsBox = nullptr;
+    QVBoxLayout* m_rightColumn = nullptr;
+    bool m_chartBeside = false;
 };
 
 }  // namespace kelvanta

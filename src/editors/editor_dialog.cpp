@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -138,6 +139,49 @@ void EditorDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     centerOnParent(this);
+}
+
+void EditorDialog::focusFirstField()
+{
+    auto reachable = [this](QWidget* w) {
+        return w != m_ok && w != m_cancel && w != m_help && w->isVisibleTo(this) && w->isEnabledTo(this) &&
+               (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    };
+    auto entry = [](QWidget* w) {
+        auto* line = qobject_cast<QLineEdit*>(w);
+        return qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) || (line && !line->isReadOnly());
+    };
+    // A field to type in first; else the first control of the editor.
+    QWidget* first = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (!reachable(w))
+            continue;
+        if (entry(w)) {
+            w->setFocus();
+            return;
+        }
+        if (!first)
+            first = w;
+    }
+    if (first)
+        first->setFocus();
+}
+
+void EditorDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // The buttons were made before the editor's fields; the last widget made closes the
+        // chain.
+        QWidget* last = previousInFocusChain();
+        if (last != m_help && last != m_ok && last != m_cancel) {
+            setTabOrder(last, m_ok);
+            setTabOrder(m_ok, m_cancel);
+            setTabOrder(m_cancel, m_help);
+        }
+        if (!focusWidget())
+            focusFirstField();
+    }
+    QDialog::setVisible(visible);
 }
 
 void EditorDialog::pressOK()

@@ -75,6 +75,9 @@ protected:
     // Shows a problem's message; returns false for the caller's convenience.
     bool refuse(const QString& text, bool exclamation = true, const QString& title = QString());
     void showEvent(QShowEvent* event) override;
+    // Before the window shows: Tab walks the editor's own fields first, then OK, Cancel and Help
+    // as they stand; the keyboard starts in the first field unless the editor chose another.
+    void setVisible(bool visible) override;
     // A field the user can reach that holds a value outside its bounds, or nullptr.
     NumberField* fieldOutsideBounds() const;
     // Brings the tab that holds a field to the front.
@@ -83,6 +86,7 @@ protected:
     bool m_loading = false;
 
 private:
+    void focusFirstField();
     QVBoxLayout* m_body = nullptr;
     QLabel* m_picture = nullptr;
     QLabel* m_title = nullptr;

@@ -162,6 +162,8 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
         m_tabs->setTabVisible(1, false);
         m_tabs->setTabVisible(2, false);
         m_tabs->tabBar()->hide();
+        // A hidden tab bar must not hold the keyboard: Tab goes on to the fields.
+        m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     }
     const UnitInfo &ds = s.DistanceUnit, &ss = s.SpeedUnit, &ts = s.TimeUnit;
     const QString& c = line.command;

@@ -509,6 +509,8 @@ PrmptRdDialog::PrmptRdDialog(const ProgramLine& current, QWidget* parent)
 {
     body()->addWidget(new QLabel(QStringLiteral("Prompt a Message (and also ask for a value if needed)"), this));
     m_message = new QPlainTextEdit(this);
+    // Tab moves on to the next field (a message holds no tab characters).
+    m_message->setTabChangesFocus(true);
     m_message->setObjectName(QStringLiteral("txtMessage"));
     m_message->setFixedHeight(60);
     body()->addWidget(m_message);

@@ -53,6 +53,7 @@ bool Link::CheckLink(const std::function<bool()>& giveWay)
         if (WriteCommand(QStringLiteral("dk"))) {
             const QString reply = ReadReply(2.0);
             if (reply.contains(QLatin1String("SK"))) {
+                LinkCheckReply = reply;
                 SetOnlineStatus(true);
                 // The identity only changes with the controller: it is read once per connection.
                 if (identityOnConnect && !m_identityRead && !(giveWay && giveWay()))

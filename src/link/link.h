@@ -124,6 +124,8 @@ public:
     // `giveWay` (the status poll's): while it says so, an identity read that is due is left for
     // a later check, so that a command waiting behind the poll goes first.
     bool CheckLink(const std::function<bool()>& giveWay = {});
+    // The reply of the last link check that was answered ("SK=" and the stroke in counts).
+    QString LinkCheckReply;
     // Asks for the identity ("dz"). The link check does so once per connection, and again after
     // a failed check or a restart of the controller.
     void ReadFirmwareVersion();

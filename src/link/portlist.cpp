@@ -47,7 +47,39 @@ QList<PortEntry> PortList::systemPorts()
 
 void PortList::addSystemPorts()
 {
-    for (const PortEntry& e : systemPorts()) {
+    settle();
+    const QList<PortEntry> system = systemPorts();
+    std::lock_guard lock(m_lock);
+    addListed(system);
+}
+
+void PortList::addSystemPortsInBackground()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_pending.valid())
+        m_pending = std::async(std::launch::async, &PortList::systemPorts).share();
+}
+
+void PortList::settle() const
+{
+    std::shared_future<QList<PortEntry>> pending;
+    {
+        std::lock_guard lock(m_lock);
+        pending = m_pending;
+    }
+    if (!pending.valid())
+        return;
+    const QList<PortEntry> system = pending.get();
+    std::lock_guard lock(m_lock);
+    if (m_pending.valid()) {
+        m_pending = {};
+        const_cast<PortList*>(this)->addListed(system);
+    }
+}
+
+void PortList::addListed(const QList<PortEntry>& system)
+{
+    for (const PortEntry& e : system) {
         bool listed = false;
         for (const PortEntry& have : m_entries)
             listed = listed || have.device == e.device;
@@ -58,40 +90,66 @@ void PortList::addSystemPorts()
     }
 }
 
+int PortList::count() const
+{
+    settle();
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_entries.size());
+}
+
+PortEntry PortList::entry(int index) const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (has(index))
+            return m_entries[static_cast<size_t>(index)];
+    }
+    settle();
+    std::lock_guard lock(m_lock);
+    return m_entries.at(static_cast<size_t>(index));
+}
+
 int PortList::addSimulated()
 {
-    const int have = simulatedIndex();
+    std::lock_guard lock(m_lock);
+    const int have = simulatedIndexLocked();
     if (have > 0)
         return have;
     m_entries.push_back({PortEntry::Kind::Simulated, QString(), SimulatedPortName});
     m_ports.emplace_back();
-    return count() - 1;
+    return static_cast<int>(m_entries.size()) - 1;
 }
 
 int PortList::addDevice(const QString& path)
 {
-    for (int i = 1; i < count(); ++i)
+    // A system port not read yet is taken as a device; the system's list then leaves it out.
+    std::lock_guard lock(m_lock);
+    for (size_t i = 1; i < m_entries.size(); ++i)
         if (m_entries[i].device == path)
-            return i;
+            return static_cast<int>(i);
     m_entries.push_back({PortEntry::Kind::Device, path, path});
     m_ports.emplace_back();
-    return count() - 1;
+    return static_cast<int>(m_entries.size()) - 1;
 }
 
 int PortList::addPort(PortEntry entry, std::unique_ptr<Port> port)
 {
+    std::lock_guard lock(m_lock);
     m_entries.push_back(std::move(entry));
     m_ports.push_back(std::move(port));
-    return count() - 1;
+    return static_cast<int>(m_entries.size()) - 1;
 }
 
 void PortList::setSimulatedFactory(std::function<std::unique_ptr<Port>()> factory)
 {
+    std::lock_guard lock(m_lock);
     m_simulatedFactory = std::move(factory);
 }
 
 QStringList PortList::labels() const
 {
+    settle();
+    std::lock_guard lock(m_lock);
     QStringList out;
     for (const PortEntry& e : m_entries)
         out << e.label;
@@ -100,7 +158,15 @@ QStringList PortList::labels() const
 
 Port* PortList::port(int index)
 {
-    if (index <= 0 || index >= count())
+    bool listed = false;
+    {
+        std::lock_guard lock(m_lock);
+        listed = has(index);
+    }
+    if (!listed)
+        settle();
+    std::lock_guard lock(m_lock);
+    if (index <= 0 || !has(index))
         return nullptr;
     auto& slot = m_ports[static_cast<size_t>(index)];
     if (!slot) {
@@ -117,24 +183,34 @@ Port* PortList::port(int index)
 
 QList<int> PortList::scanCandidates() const
 {
+    settle();
+    std::lock_guard lock(m_lock);
     QList<int> out;
-    for (int i = 1; i < count(); ++i)
+    for (size_t i = 1; i < m_entries.size(); ++i)
         if (m_entries[i].kind == PortEntry::Kind::System || m_entries[i].kind == PortEntry::Kind::Device)
-            out << i;
+            out << static_cast<int>(i);
     return out;
 }
 
 int PortList::simulatedIndex() const
 {
-    for (int i = 1; i < count(); ++i)
+    // The simulated controller is never among the system's ports: no need to wait for them.
+    std::lock_guard lock(m_lock);
+    return simulatedIndexLocked();
+}
+
+int PortList::simulatedIndexLocked() const
+{
+    for (size_t i = 1; i < m_entries.size(); ++i)
         if (m_entries[i].kind == PortEntry::Kind::Simulated)
-            return i;
+            return static_cast<int>(i);
     return -1;
 }
 
 QString PortList::settingValue(int index) const
 {
-    if (index <= 0 || index >= count())
+    std::lock_guard lock(m_lock);
+    if (index <= 0 || !has(index))
         return QStringLiteral("0");
     const PortEntry& e = m_entries[static_cast<size_t>(index)];
     return e.kind == PortEntry::Kind::Simulated ? SimulatedPortName : e.device;
@@ -145,6 +221,23 @@ int PortList::indexForSetting(const QString& value)
     const QString v = value.trimmed();
     if (v.isEmpty() || v == QLatin1String("0"))
         return 0;
+    bool isNumber = false;
+    const int n = v.toInt(&isNumber);
+    if (isNumber) {
+        // Older files number the entries as the list always had them: the system's ports,
+        // then the simulated controller, then devices, whatever order they were added in.
+        settle();
+        std::lock_guard lock(m_lock);
+        QList<int> numbered;
+        for (const PortEntry::Kind kind : {PortEntry::Kind::System, PortEntry::Kind::Simulated})
+            for (size_t i = 1; i < m_entries.size(); ++i)
+                if (m_entries[i].kind == kind)
+                    numbered << static_cast<int>(i);
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            if (!numbered.contains(static_cast<int>(i)))
+                numbered << static_cast<int>(i);
+        return n >= 1 && n <= numbered.size() ? numbered[n - 1] : 0;
+    }
     const int found = resolve(v);
     return found < 0 ? 0 : found;
 }
@@ -156,13 +249,17 @@ int PortList::resolve(const QString& text)
         return -1;
     if (t.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0 || t == SimulatedPortName)
         return simulatedIndex();
-    for (int i = 1; i < count(); ++i)
-        if (m_entries[i].device == t || m_entries[i].label == t)
-            return i;
-    bool isNumber = false;
-    const int n = t.toInt(&isNumber);
-    if (isNumber)
-        return n >= 1 && n < count() ? n : -1;
+    settle();
+    {
+        std::lock_guard lock(m_lock);
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            if (m_entries[i].device == t || m_entries[i].label == t)
+                return static_cast<int>(i);
+        bool isNumber = false;
+        const int n = t.toInt(&isNumber);
+        if (isNumber)
+            return n >= 1 && has(n) ? n : -1;
+    }
     if (t.startsWith(QLatin1Char('/')) && QFileInfo::exists(t))
         return addDevice(t);
     return -1;

@@ -19,7 +19,7 @@ void InitVariableNames()
 {
     static const char* const first[] = {"Dist1",  "Dist2",  "Dist3",  "Speed1", "Speed2",
                                         "Speed3", "Accel1", "Accel2", "Accel3", "Decel1",
-                                        "Decel2", "Decel3", "Count1", "Count1", "Count1"};
+                                        "Decel2", "Decel3", "Count1", "Count2", "Count3"};
     QStringList& names = VariableNames();
     for (int i = 0; i < VariableCount; ++i)
         names[i] = i < 15 ? QString::fromLatin1(first[i]) : QStringLiteral("Var%1").arg(i + 1);

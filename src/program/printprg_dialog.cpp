@@ -48,6 +48,102 @@ QPrinter& sharedPrinter()
 
 namespace {
 
+bool printsToFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+}  // namespace
+
+bool confirmPdfTarget(const QPrinter& printer, Prompter& prompter, const QString& title)
+{
+    // A PDF file that exists is replaced only when the user says so.
+    return !printsToFile(printer) || !QFileInfo::exists(printer.outputFileName()) ||
+           prompter.message(QStringLiteral("The file %1 exists already. Do you want to replace it?")
+                                .arg(QDir::toNativeSeparators(printer.outputFileName())),
+                            Icon::Question, Buttons::YesNo, title) == Answer::Yes;
+}
+
+bool reportPdfTarget(const QPrinter& printer, Prompter& prompter, const QString& what)
+{
+    if (!printsToFile(printer))
+        return false;
+    prompter.status(what + QStringLiteral(" was printed to ") + QDir::toNativeSeparators(printer.outputFileName()),
+                    StatusKind::Info);
+    return true;
+}
+
+namespace {
+
+// The listing's typewriter font.
+QFont listingFont(bool bold)
+{
+    QFont f(QStringLiteral("Fixedsys"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFamilies({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    f.setPointSizeF(12);
+    f.setBold(bold);
+    return f;
+}
+
+// The columns of the listing as displayed (twips): line number, picture, description.
+constexpr double TableLeft = 1100, PictureLeft = 1750, DescriptionLeft = 2230, TableRight = 10000;
+constexpr double TextInset = 70;       // from a column's edge to its text
+constexpr double TextTop = 100;        // from a row's top to its first line
+constexpr double MinimumRowHeight = 475;
+
+// Breaks text into lines no wider than `width`: at blanks, and inside a word too long for a line.
+QStringList wrapToWidth(const QString& text, double width, const std::function<double(const QString&)>& measure)
+{
+    QStringList lines;
+    QString line;
+    auto fits = [&](const QString& s) { return measure(s) <= width; };
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (int i = 0; i < words.size(); ++i) {
+        QString word = words[i];
+        const QString joined = i == 0 ? word : line + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.trimmed().isEmpty())
+            lines << line;
+        line.clear();
+        while (!word.isEmpty() && !fits(word)) {
+            int n = word.size() - 1;
+            while (n > 1 && !fits(word.left(n)))
+                --n;
+            lines << word.left(n);
+            word = word.mid(n);
+        }
+        line = word;
+    }
+    if (!line.trimmed().isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+}  // namespace
+
+ListingRowLayout layoutListingRow(const QString& description, QPaintDevice* device)
+{
+    const double scale = device->logicalDpiX() / 1440.0;
+    const QFontMetricsF fm(listingFont(false), device);
+    const double lineHeight = fm.height() / scale;
+    ListingRowLayout r;
+    const double textLeft = DescriptionLeft + TextInset;
+    const double textWidth = TableRight - TextInset - textLeft;
+    r.lines = wrapToWidth(description, textWidth, [&](const QString& s) { return fm.horizontalAdvance(s) / scale; });
+    const double height = qMax(MinimumRowHeight, 2 * TextTop + r.lines.size() * lineHeight);
+    r.row = QRectF(TableLeft, 0, TableRight - TableLeft, height);
+    r.descriptionColumn = QRectF(DescriptionLeft, 0, TableRight - DescriptionLeft, height);
+    for (int i = 0; i < r.lines.size(); ++i)
+        r.lineBoxes << QRectF(textLeft, TextTop + i * lineHeight, fm.horizontalAdvance(r.lines[i]) / scale, lineHeight);
+    return r;
+}
+
+namespace {
+
 // Draws lines of text down the page, twips as the unit, breaking pages at 90 % of the height.
 class ListingPainter {
 public:
@@ -65,11 +161,7 @@ public:
 
     void setFont(bool bold)
     {
-        QFont f(QStringLiteral("Fixedsys"));
-        f.setStyleHint(QFont::TypeWriter);
-        f.setFamilies({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
-        f.setPointSizeF(12);
-        f.setBold(bold);
+        const QFont f = listingFont(bold);
         m_p.setFont(f);
         m_lineHeight = QFontMetricsF(f, &m_printer).height() / m_scale;
     }
@@ -105,6 +197,9 @@ public:
                        QRectF(0, 0, px, px));
     }
     bool pastBreak() const { return m_y > m_pageHeight * 0.9; }
+    // Whether a block this tall still ends on the page from here.
+    bool fits(double height) const { return m_y + height <= m_pageHeight; }
+    QPaintDevice* device() const { return &m_printer; }
     void newPage()
     {
         if (!m_printer.newPage())
@@ -142,14 +237,17 @@ void header(ListingPainter& lp, const ListingContent& c)
 void printOne(ListingPainter& lp, ListingForm form, const ListingContent& c)
 {
     header(lp, c);
-    auto pageBreak = [&lp](bool setFont) {
-        if (!lp.pastBreak())
-            return false;
+    auto startPage = [&lp](bool setFont) {
         lp.newPage();
         if (setFont)
             lp.setFont(false);
         for (int i = 0; i < 5; ++i)
             lp.line(QString());
+    };
+    auto pageBreak = [&lp, &startPage](bool setFont) {
+        if (!lp.pastBreak())
+            return false;
+        startPage(setFont);
         return true;
     };
     switch (form) {
@@ -168,31 +266,41 @@ void printOne(ListingPainter& lp, ListingForm form, const ListingContent& c)
     case ListingForm::AsDisplayed: {
         auto heads = [&lp] {
             const double y0 = lp.y();
-            lp.box(1100, y0, 9998, y0 + 400, QColor(0xFF, 0xFF, 0xC0));
+            lp.box(TableLeft, y0, TableRight - 2, y0 + 400, QColor(0xFF, 0xFF, 0xC0));
             lp.textAt(1200, y0 + 25, QStringLiteral("Line"));
             lp.textAt(1950, y0 + 25, QStringLiteral("/"));
             lp.textAt(2400, y0 + 25, QStringLiteral("Description"));
             lp.setY(y0 + 400);
         };
         heads();
-        double y = lp.y();
-        const double rowHeight = 475;
+        bool firstOnPage = true;
         for (int i = 0; i < c.descriptions.size(); ++i) {
-            y = lp.y();
-            lp.picture(c.icons.value(i, 1), 1750 + 30, y + 30, rowHeight - 60);
-            lp.textAt(1200, y + 100, QString::number(i + 1));
-            lp.textAt(2300, y + 100, c.descriptions.at(i));
-            lp.drawLine(1100, y, 10000, y);
-            for (double x : {1100.0, 1750.0, 2230.0, 10000.0})
+            const ListingRowLayout row = layoutListingRow(c.descriptions.at(i), lp.device());
+            const double rowHeight = row.row.height();
+            // A row taller than what is left of the page starts the next one.
+            if (!firstOnPage && !lp.fits(rowHeight)) {
+                lp.drawLine(TableLeft, lp.y(), TableRight, lp.y());
+                startPage(true);
+                heads();
+            }
+            firstOnPage = false;
+            const double y = lp.y();
+            lp.picture(c.icons.value(i, 1), PictureLeft + 30, y + 30, MinimumRowHeight - 60);
+            lp.textAt(1200, y + TextTop, QString::number(i + 1));
+            for (int k = 0; k < row.lines.size(); ++k)
+                lp.textAt(row.lineBoxes[k].left(), y + row.lineBoxes[k].top(), row.lines[k]);
+            lp.drawLine(TableLeft, y, TableRight, y);
+            for (double x : {TableLeft, PictureLeft, DescriptionLeft, TableRight})
                 lp.drawLine(x, y, x, y + rowHeight);
             lp.setY(y + rowHeight);
             if (lp.pastBreak() && i + 1 < c.descriptions.size()) {
-                lp.drawLine(1100, y + rowHeight, 10000, y + rowHeight);
+                lp.drawLine(TableLeft, y + rowHeight, TableRight, y + rowHeight);
                 pageBreak(true);
                 heads();
+                firstOnPage = true;
             }
         }
-        lp.drawLine(1100, lp.y(), 10000, lp.y());
+        lp.drawLine(TableLeft, lp.y(), TableRight, lp.y());
         break;
     }
     }
@@ -322,23 +430,15 @@ void PrintPrgDialog::onOk()
     if (form == ListingForm::SourceCode && m_context.sourceCode)
         content.source = m_context.sourceCode();
 
-    // A PDF file that exists is replaced only when the user says so.
-    QPrinter& printer = sharedPrinter();
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    if (toFile && QFileInfo::exists(printer.outputFileName()) &&
-        m_prompter.message(QStringLiteral("The file %1 exists already. Do you want to replace it?")
-                               .arg(QDir::toNativeSeparators(printer.outputFileName())),
-                           Icon::Question, Buttons::YesNo, QStringLiteral("Print Program")) != Answer::Yes)
+    if (!confirmPdfTarget(sharedPrinter(), m_prompter, QStringLiteral("Print Program")))
         return;
 
     setEnabled(false);
-    auto go = [this, form, content, copies, toFile](const QString& firmwareLine) mutable {
+    auto go = [this, form, content, copies](const QString& firmwareLine) mutable {
         content.firmwareLine = firmwareLine;
         const bool done = printListing(sharedPrinter(), form, content, copies, m_prompter);
-        if (done && toFile)
-            m_prompter.status(QStringLiteral("The program was printed to %1")
-                                  .arg(QDir::toNativeSeparators(sharedPrinter().outputFileName())),
-                              StatusKind::Info);
+        if (done)
+            reportPdfTarget(sharedPrinter(), m_prompter, QStringLiteral("The program"));
         if (printed)
             printed(done);
         accept();

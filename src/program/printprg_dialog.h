@@ -7,16 +7,27 @@
 #include "setup/edition.h"
 
 #include <QDialog>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
 #include <functional>
 
 class QButtonGroup;
 class QLineEdit;
+class QPaintDevice;
 class QPrinter;
 
 namespace kelvanta {
 
 // The printer every listing goes to. Without any printer installed it writes a PDF file.
 QPrinter& sharedPrinter();
+
+// Every printout that goes to a PDF file asks before it replaces an existing file (false: the
+// user keeps it) and, once printed, says in the status line where the file went ("The program
+// was printed to <file>", `what` naming the printout; false for a real printer, which has no file
+// to name).
+bool confirmPdfTarget(const QPrinter& printer, Prompter& prompter, const QString& title);
+bool reportPdfTarget(const QPrinter& printer, Prompter& prompter, const QString& what);
 
 struct PrgPrintContext {
     QString caption = {};  // the program window's caption
@@ -37,6 +48,19 @@ struct ListingContent {
 };
 
 enum class ListingForm { AsDisplayed = 0, TextOnly = 1, SourceCode = 2 };
+
+// One row of the listing as displayed, in twips from the row's top left corner of the page: the
+// row, its description column, and the description broken into lines that each fit inside the
+// column (a word too long for a line is broken within), each with the box it is drawn in. The
+// row grows with its lines.
+struct ListingRowLayout {
+    QRectF row;
+    QRectF descriptionColumn;
+    QStringList lines;
+    QList<QRectF> lineBoxes;
+};
+// Laid out with the listing's font as `device` (the printer) measures it.
+ListingRowLayout layoutListingRow(const QString& description, QPaintDevice* device);
 
 // Prints `copies` copies of a listing in one job. On failure shows the printing error and
 // cancels the job; returns false.

@@ -1,9 +1,11 @@
 #include "program/programming_function.h"
 
 #include "link/prgnum_dialog.h"
+#include "link/programtransfer.h"
 #include "program/commandpalette_widget.h"
 #include "program/errorlog_window.h"
 #include "program/printprg_dialog.h"
+#include "program/programcompare.h"
 #include "program/programservices.h"
 #include "program/sourceuptodate.h"
 #include "program/syntaxwarnings.h"
@@ -36,7 +38,7 @@ const QList<MenuItem>& programItems()
     static const QList<MenuItem> items = {MenuItem::Save,  MenuItem::SaveAs, MenuItem::Print,       MenuItem::EditLine,
                                           MenuItem::Cut,   MenuItem::Copy,   MenuItem::Paste,       MenuItem::PasteInserted, MenuItem::Clear,
                                           MenuItem::Insert, MenuItem::Delete, MenuItem::CheckSyntax, MenuItem::ViewSource,
-                                          MenuItem::Download};
+                                          MenuItem::Preview, MenuItem::Download, MenuItem::CompareWithController};
     return items;
 }
 
@@ -283,6 +285,14 @@ void ProgrammingFunction::subWindowActivated(QMdiSubWindow* window)
 void ProgrammingFunction::programWindowClosed(ProgramWindow& window)
 {
     m_programWindows.removeAll(QPointer<ProgramWindow>(&window));
+    if (m_errorLogProgram == &window && m_errorLogSub) {
+        // The log speaks of this program only: it leaves with it instead of lingering (and
+        // being maximised later as the area's last window).
+        m_errorLogSub->hide();
+        m_errorLogSub->deleteLater();
+        m_errorLogSub = nullptr;
+        m_errorLog = nullptr;
+    }
     if (m_lastCurrent && m_lastCurrent->widget() == &window)
         m_lastCurrent = nullptr;
     if (programWindows().isEmpty())
@@ -562,6 +572,12 @@ void ProgrammingFunction::toolsCommand(MenuItem item)
         checkSyntax();
     } else if (item == MenuItem::ViewSource) {
         viewSourceCode();
+    } else if (item == MenuItem::CompareWithController) {
+        compareWithController();
+    } else if (item == MenuItem::Preview) {
+        // Runs on the simulated controller in virtual time: no controller is needed.
+        if (ProgramWindow* w = ActiveProgramWindow(); w && openPreview)
+            openPreview(*w);
     } else if (item == MenuItem::ViewVariables) {
         ControllerAccess* c = host().controller();
         if (!c || !c->PortConnected())
@@ -569,6 +585,62 @@ void ProgrammingFunction::toolsCommand(MenuItem item)
         else if (openVariablesWindow)
             openVariablesWindow();
     }
+}
+
+void ProgrammingFunction::compareWithController()
+{
+    ProgramWindow* w = ActiveProgramWindow();
+    if (!w)
+        return;
+    ControllerAccess* c = host().controller();
+    if (!c || !c->PortConnected()) {
+        reportOffline();
+        host().operationFinished();
+        return;
+    }
+    host().stopStatusPoll();
+    const QPointer<ProgramWindow> window(w);
+    // As for an upload, a running program is stopped first.
+    c->stopProgram([this, c, window](bool) {
+        host().showTransfer(QStringLiteral("Uploading program..."));
+        c->uploadProgram(RamLocation, [this, window](bool ok, const QString& listing, const QString&) {
+            host().endTransfer();
+            host().startStatusPoll();
+            host().operationFinished();
+            // A failed upload has been reported by the transfer itself.
+            if (!ok || !window)
+                return;
+            ProgramDocument held(prompter());
+            if (!listingIsEmpty(listing) && programServices().load)
+                programServices().load(held, listing, prompter());
+            const QList<RowDifference> differences = compareProgramRows(window->doc(), held, settings());
+            const QString title = QStringLiteral("Compare with Controller");
+            if (differences.isEmpty()) {
+                prompter().message(QStringLiteral("The program is the same as the one in the controller's RAM."),
+                                   Icon::Information, Buttons::OK, title);
+                return;
+            }
+            if (QMdiSubWindow* sub = subWindowOf(window))
+                activate(sub);
+            window->SelectRow(differences.first().row);
+            constexpr int Listed = 12;
+            QString text = differences.size() == 1
+                               ? QStringLiteral("1 row differs from the program in the controller's RAM:\n")
+                               : QStringLiteral("%1 rows differ from the program in the controller's RAM:\n")
+                                     .arg(differences.size());
+            const QString none = QStringLiteral("(no row)");
+            for (qsizetype i = 0; i < differences.size() && i < Listed; ++i) {
+                const RowDifference& d = differences[i];
+                text += QStringLiteral("\nRow %1\n    this program: %2\n    controller: %3")
+                            .arg(d.row)
+                            .arg(d.first.isEmpty() ? none : d.first.trimmed(),
+                                 d.second.isEmpty() ? none : d.second.trimmed());
+            }
+            if (differences.size() > Listed)
+                text += QStringLiteral("\n\nand %1 more.").arg(differences.size() - Listed);
+            prompter().message(text, Icon::Information, Buttons::OK, title);
+        });
+    });
 }
 
 void ProgrammingFunction::checkSyntax()
@@ -584,6 +656,7 @@ void ProgrammingFunction::checkSyntax()
         m_errorLogSub->resize(560, 220);
         m_errorLogSub->setAttribute(Qt::WA_DeleteOnClose, false);
     }
+    m_errorLogProgram = w;
     m_errorLog->setTitle(QStringLiteral("Error log for Program #%1").arg(w->Index()));
     m_errorLog->clear();
     // Closing the log with its title-bar button hid the log inside its frame too.

@@ -59,6 +59,10 @@ public:
     bool saveProgramTo(ProgramWindow& window, const QString& path);
     void checkSyntax();
     void viewSourceCode();
+    // Reads the program in the controller's RAM back and compares it with the active program
+    // row by row: says whether they are the same, lists the rows that differ and selects the
+    // first of them.
+    void compareWithController();
 
     // The command palette.
     void paletteClick(const QString& tag);
@@ -70,6 +74,8 @@ public:
 
     // Opens the Variables window (Tools > View Variable Names); set by the frame.
     std::function<void()> openVariablesWindow;
+    // Opens the preview of a program window (Tools > Preview); set by the frame.
+    std::function<void(ProgramWindow&)> openPreview;
 
     // The location last chosen in the location window, and the one a transfer used.
     int ProgramIndex = 0;
@@ -108,6 +114,8 @@ private:
     QDockWidget* m_paletteDock = nullptr;
     QPointer<ErrorLogWindow> m_errorLog;
     QPointer<QMdiSubWindow> m_errorLogSub;
+    // The program whose check the log shows: the log goes with it when it closes.
+    QPointer<ProgramWindow> m_errorLogProgram;
     QList<QPointer<ProgramWindow>> m_programWindows;  // in the order they were opened
     QPointer<QMdiSubWindow> m_lastCurrent;
     QPointer<ProgramWindow> m_lastProgramWindow;

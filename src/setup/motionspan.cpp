@@ -63,7 +63,11 @@ bool readStrokeAndLimits(Link& link, Settings& s)
 {
     if (!link.WriteCommand(QStringLiteral("dk")))
         return false;
-    const QString dk = link.ReadReply();
+    return readStrokeAndLimits(link, s, link.ReadReply());
+}
+
+bool readStrokeAndLimits(Link& link, Settings& s, const QString& dk)
+{
     if (!dk.contains(QLatin1String("SK")))
         return false;
     if (!link.WriteCommand(QStringLiteral("dm")))

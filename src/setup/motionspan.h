@@ -31,5 +31,7 @@ QString motionTargetProblem(double targetCounts, const Settings& settings);
 // already be chosen), so that a command working without the Setup window checks against the
 // settings the controller holds. False, with the settings unchanged, when a reply is missing.
 bool readStrokeAndLimits(Link& link, Settings& settings);
+// As above, with the stroke reply ("dk") already at hand (the link check's): only "dm" is asked.
+bool readStrokeAndLimits(Link& link, Settings& settings, const QString& strokeReply);
 
 }  // namespace kelvanta

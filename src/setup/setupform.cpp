@@ -267,6 +267,11 @@ std::optional<double> SetupForm::showControllerValue(SetupField f, double shownV
 {
     const FieldRange r = range(f);
     double kept = std::clamp(shownValue, r.lowest, r.highest);
+    // A value that only the conversion from counts puts past a bound (the 100 in/s maximum
+    // speed reads as 2540.0029 mm/sec) is within the range as the field shows it: it is kept
+    // as the controller holds it.
+    if (kept != shownValue && f != SetupField::Password && formatted(f, kept) == formatted(f, shownValue))
+        kept = shownValue;
     if (f == SetupField::KI && shownValue > 50)
         kept = 2;  // the integral gain's own rule
     if (f == SetupField::Password)

@@ -15,7 +15,7 @@ LinkController::LinkController(Prompter& prompter, QObject* parent) : QObject(pa
         options.rotary = m_simulatedRotary;
         return std::make_unique<SimulatedPort>(m_clock, options);
     });
-    m_ports->addSystemPorts();
+    m_ports->addSystemPortsInBackground();
     m_ports->addSimulated();
     m_thread = std::make_unique<ControllerThread>(*m_ports, prompter);
     connect(m_thread.get(), &ControllerThread::onlineStatusChanged, this, [this](bool online) {

@@ -3,16 +3,37 @@
 #include "shell/main_window.h"
 #include "shell/tour.h"
 #include "ui/workfunctions.h"
+#include "ui/focusframe_style.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// For timing the start (startup_bench): with KELVANTA_EXIT_AT_FIRST_PAINT set, the program
+// ends once the first frame is painted (the whole frame is painted in one pass, so leaving
+// from the event loop after the first paint event leaves after the frame).
+class ExitAtFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
 
 struct StartOptions {
     QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Connect to PORT (a device path, or sim)."),
@@ -67,6 +88,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvanta"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanta"));
     QApplication::setApplicationVersion(QStringLiteral(KELVANTA_VERSION));
+    kelvanta::installFocusFrameStyle();
 
     QCommandLineParser parser;
     describeOptions(parser, o);
@@ -104,6 +126,8 @@ int main(int argc, char** argv)
                                                        kelvanta::appInfo().settingsFileName);
 
     kelvanta::MainWindow window(options);
+    if (qEnvironmentVariableIsSet("KELVANTA_EXIT_AT_FIRST_PAINT"))
+        app.installEventFilter(new ExitAtFirstPaint(&window));
     auto controller = std::make_shared<kelvanta::LinkController>(window.prompter());
     controller->setSimulatedRotary(options.edition == kelvanta::Edition::Rotary);
     window.setController(controller);

@@ -6,6 +6,7 @@
 #include "program/programming_function.h"
 #include "link/link.h"
 #include "program/printprg_dialog.h"
+#include "preview/preview_window.h"
 #include "editors/lineeditors_dialog.h"
 #include "setup/appinfo.h"
 #include "setup/settings.h"
@@ -171,6 +172,7 @@ MainWindow::MainWindow(const BuildOptions& options, QWidget* parent)
                     w->UpdateGrid();
             });
         programming().openVariablesWindow = [this] { showVariablesWindow(*this); };
+        programming().openPreview = [this](ProgramWindow& program) { showPreviewWindow(this, program, prompter()); };
         resize(1180, 760);
     });
     // 5. End the busy state.
@@ -415,6 +417,8 @@ void MainWindow::toolbarClick(const QString& key)
         f.toolsCommand(MenuItem::CheckSyntax);
     else if (key == QLatin1String("view"))
         f.toolsCommand(MenuItem::ViewSource);
+    else if (key == QLatin1String("preview"))
+        f.toolsCommand(MenuItem::Preview);
     else if (key == QLatin1String("print"))
         f.filePrint();
     else if (edits.contains(key))

@@ -54,6 +54,8 @@ void MainWindow::createActions()
         {MenuItem::CheckSyntax, QStringLiteral("Check S&yntax"), {}, QStringLiteral("check")},
         {MenuItem::ViewVariables, QStringLiteral("View &Variable Names"), {}, {}},
         {MenuItem::ViewSource, QStringLiteral("View Source &Code"), {}, QStringLiteral("view")},
+        {MenuItem::CompareWithController, QStringLiteral("Compare with Contro&ller"), {}, {}},
+        {MenuItem::Preview, QStringLiteral("Previe&w"), {}, QStringLiteral("preview")},
         {MenuItem::ShowTooltips, QStringLiteral("Show &Tooltips"), {}, {}},
         {MenuItem::Terminal, QStringLiteral("Ter&minal Window"), {}, {}},
         {MenuItem::AdvancedSettings, QStringLiteral("Advanced Settin&gs"), {}, {}},
@@ -89,7 +91,7 @@ void MainWindow::createActions()
     connect(m_actions[MenuItem::Run], &QAction::triggered, this, [this] { run(); });
     connect(m_actions[MenuItem::Stop], &QAction::triggered, this, [this] { stop(); });
     connect(m_actions[MenuItem::WorkOffline], &QAction::triggered, this, [this](bool on) { setWorkOffline(on); });
-    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewSource})
+    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewSource, MenuItem::CompareWithController, MenuItem::Preview})
         connect(m_actions[item], &QAction::triggered, this, [this, item] { activeModule().toolsCommand(item); });
     // The variables belong to programs and the bore choice to the setup, whichever function
     // is active.
@@ -164,8 +166,8 @@ void MainWindow::createMenus()
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(m_actions[MenuItem::WorkOffline]);
     m_toolsMenu->addSeparator();
-    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewVariables, MenuItem::ViewSource,
-                          MenuItem::ShowTooltips, MenuItem::Terminal, MenuItem::AdvancedSettings})
+    for (MenuItem item : {MenuItem::CheckSyntax, MenuItem::ViewVariables, MenuItem::ViewSource, MenuItem::Preview,
+                          MenuItem::CompareWithController, MenuItem::ShowTooltips, MenuItem::Terminal, MenuItem::AdvancedSettings})
         m_toolsMenu->addAction(m_actions[item]);
     // Until the Setup window's port list exists, the port is chosen here.
     m_toolsMenu->addSeparator();

@@ -19,6 +19,8 @@
 #include "program/printprg_dialog.h"
 #include "program/programgrid_widget.h"
 #include "program/programming_function.h"
+#include "preview/preview_window.h"
+#include "preview/previewplot_widget.h"
 #include "setup/inifile.h"
 #include "setup/settings.h"
 #include "setup/setup_function.h"
@@ -251,6 +253,24 @@ void Tour::start(std::function<void(int)> finished)
     });
     expect(QStringLiteral("source-code"), [](QWidget* d) { clickButtonWithText(d, QStringLiteral("Close")); });
     add(QString(), [&w] { w.programming().viewSourceCode(); });
+    // The preview: the example on the simulated controller in virtual time, with the input
+    // script kept beside it (parts from 0.5 s on, none after 12 s: the run ends waiting).
+    add(QString(), [this, &w] {
+        w.programming().toolsCommand(MenuItem::Preview);
+        auto* preview = w.findChild<PreviewWindow*>(QStringLiteral("PreviewWindow"), Qt::FindDirectChildrenOnly);
+        check(preview != nullptr, "Tools, Preview opened the preview window");
+        if (!preview)
+            return;
+        preview->resize(1180, 760);
+        check(preview->scriptText().contains(QLatin1String("close input 1")), "the script beside the example was read");
+        check(preview->runPreview(), "the preview ran");
+        check(!preview->result().findings.isEmpty(), "the preview lists its findings");
+        preview->plot()->setSelectedRow(12);
+        QCoreApplication::processEvents();
+        if (!preview->grab().save(QDir(m_out).filePath(QStringLiteral("preview.png"))))
+            ++m_failures;
+        preview->close();
+    }, {}, 300);
     expect(QStringLiteral("download-location"), [](QWidget* d) {
         if (auto* prg = qobject_cast<PrgNumDialog*>(d)) {
             prg->option(3)->click();

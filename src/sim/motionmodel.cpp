@@ -83,6 +83,18 @@ bool MotionModel::atRest() const
            && std::abs(m_brakeMa - restingBrakeCurrent()) < 1e-3;
 }
 
+int MotionModel::commandBeyondEnd() const
+{
+    if (freeShaft())
+        return 0;
+    const double place = m_cmd + m_offset;
+    if (place > highEnd() + 0.5)
+        return 1;
+    if (place < lowEnd() - 0.5)
+        return -1;
+    return 0;
+}
+
 double MotionModel::restingBrakeCurrent() const
 {
     return m_holdingTorque > 0 ? 150.0 * std::max<qint32>(m_holdingTorque, 10) / 108.0 : 0.0;

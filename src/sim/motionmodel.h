@@ -74,6 +74,9 @@ public:
     qint64 motionsStarted() const { return m_motionsStarted; }
     // Standing still with nothing left to settle: a step would change nothing that shows.
     bool atRest() const;
+    // The command lies beyond an end of travel (the stroke's end or a shaft's end stop), so the
+    // carrier is driven against it: 1 the high end, -1 the low end, 0 neither.
+    int commandBeyondEnd() const;
 
     // Fault codes raised since the last call ("3" position, "4"/"5" limits, "6" speed,
     // "7" speed following, "8" enable, "9" in-position time-out).

@@ -2,6 +2,7 @@
 
 #include "sim/replyformat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvanta::sim {
@@ -30,10 +31,10 @@ void ProgramInterpreter::load(const QString& text)
         m_lines.removeLast();
 }
 
-void ProgramInterpreter::start(const QString& text, QChar program, bool internal)
+void ProgramInterpreter::start(const QString& text, QChar program, bool internal, int firstLine)
 {
     load(text);
-    m_pc = 0;
+    m_pc = std::max(0, firstLine);
     m_program = program;
     m_internal = internal;
     m_state = State::Running;
@@ -256,8 +257,11 @@ void ProgramInterpreter::step()
             finish(State::Halted);
             return;
         }
-        const QString line = m_lines[m_pc++];
+        const int at = m_pc++;
+        const QString line = m_lines[at];
         execute(line);
+        if (m_observer)
+            m_observer(at, line);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace kelvanta::sim {
 
@@ -22,7 +23,8 @@ public:
 
     // Starts a program text; program is the location digit the fault history records.
     // An internal program (autotune) shows as autotune busy, not as a running program.
-    void start(const QString& text, QChar program, bool internal = false);
+    // firstLine (from 0) is where it begins.
+    void start(const QString& text, QChar program, bool internal = false, int firstLine = 0);
     void stop();  // halted, no error
     void fail();  // halted by a fault
     void step();  // one millisecond
@@ -34,6 +36,18 @@ public:
     Wait waiting() const { return m_wait; }
     int lineNumber() const { return m_pc; }
     QChar program() const { return m_program; }
+    // Nesting of calls to stored programs: 0 while the started text runs.
+    int callDepth() const { return static_cast<int>(m_calls.size()); }
+    // What an input wait (or an armed pause) waits for: the condition character and its bits.
+    QChar waitCondition() const { return m_waitCondition; }
+    int waitBits() const { return m_waitBits; }
+    QChar pauseCondition() const { return m_pauseCondition; }
+    int pauseBits() const { return m_pauseBits; }
+
+    // Hears every line as soon as it has been carried out: its number (from 0) in the text
+    // that runs, and the line itself. Nothing listens unless someone is set.
+    using LineObserver = std::function<void(int line, const QString& text)>;
+    void setLineObserver(LineObserver observer) { m_observer = std::move(observer); }
 
     // A message line's text, and whether it waits for the operator's value.
     QString message() const { return m_message; }
@@ -107,6 +121,8 @@ private:
     double m_speed = 0;
     double m_accel = 100;
     double m_decel = 100;
+
+    LineObserver m_observer;
 
     QString m_message;
     int m_promptVariable = -1;

@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QImage>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
@@ -37,6 +38,26 @@ QPointer<HelpWindow>& sharedWindow()
     return window;
 }
 
+
+// The pictures of the pages are window-sized: each is shown no wider than the reading pane.
+class ManualBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        const QVariant data = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::ImageResource)
+            return data;
+        QImage image = data.value<QImage>();
+        if (image.isNull())
+            image.loadFromData(data.toByteArray());
+        const int room = qMax(240, viewport()->width() - 2 * int(document()->documentMargin()) - 8);
+        if (image.isNull() || image.width() <= room)
+            return data;
+        return image.scaledToWidth(room, Qt::SmoothTransformation);
+    }
+};
+
 }  // namespace
 
 const QList<HelpPage>& HelpWindow::pages()
@@ -48,6 +69,7 @@ const QList<HelpPage>& HelpWindow::pages()
         {QStringLiteral("programming.md"), QStringLiteral("The Programming function")},
         {QStringLiteral("commands.md"), QStringLiteral("Program commands")},
         {QStringLiteral("checking.md"), QStringLiteral("Checking a program")},
+        {QStringLiteral("previewing.md"), QStringLiteral("Previewing a program")},
         {QStringLiteral("printing.md"), QStringLiteral("Printing")},
         {QStringLiteral("display.md"), QStringLiteral("The Display & Diagnostics function")},
         {QStringLiteral("data-acquisition.md"), QStringLiteral("The Data Acquisition function")},
@@ -78,6 +100,7 @@ QString HelpWindow::pageFor(const QWidget* window)
         {QStringLiteral("QFileDialog"), QStringLiteral("programming.md")},
         {QStringLiteral("QuickLine"), QStringLiteral("commands.md")},
         {QStringLiteral("ErrorLog"), QStringLiteral("checking.md")},
+        {QStringLiteral("PreviewWindow"), QStringLiteral("previewing.md")},
         {QStringLiteral("PrintPrg"), QStringLiteral("printing.md")},
         {QStringLiteral("QPrintDialog"), QStringLiteral("printing.md")},
         {QStringLiteral("QPageSetupDialog"), QStringLiteral("printing.md")},
@@ -195,7 +218,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_results->setObjectName(QStringLiteral("lstResults"));
     m_tabs->addTab(m_contents, QStringLiteral("C&ontents"));
     m_tabs->addTab(m_results, QStringLiteral("&Results"));
-    m_browser = new QTextBrowser(split);
+    m_browser = new ManualBrowser(split);
     m_browser->setObjectName(QStringLiteral("browser"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setSearchPaths({QStringLiteral(":/manual")});

@@ -30,7 +30,7 @@ enum class MenuItem {
     EditMenu, Undo, Redo, EditLine, Cut, Copy, Paste, PasteInserted, Clear, Insert, Delete,
     ToolsSetup, ToolsProgramming, ToolsDisplay, ToolsData,
     Download, Upload, Run, Stop, WorkOffline,
-    CheckSyntax, ViewVariables, ViewSource, ShowTooltips, Terminal, AdvancedSettings,
+    CheckSyntax, ViewVariables, ViewSource, Preview, ShowTooltips, Terminal, AdvancedSettings, CompareWithController,
     WindowMenu,
 };
 

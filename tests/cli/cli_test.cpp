@@ -227,7 +227,7 @@ TEST(Cli, HelpOnTheProgramAndEveryCommand)
         EXPECT_TRUE(help.out.startsWith("Usage: kelvanta-cli " + c.name.toUtf8()));
         // Commands that read or write programs or recordings, or show positions, take a unit
         // option; the others do not.
-        const bool takesUnits = QStringList{"source", "describe", "check", "download", "upload", "watch",
+        const bool takesUnits = QStringList{"source", "describe", "check", "preview", "download", "upload", "verify", "watch",
                                             "move", "home", "output", "capture", "plot"}
                                     .contains(c.name);
         EXPECT_EQ(help.out.contains("--units"), takesUnits);

@@ -161,9 +161,10 @@ TEST(MotionCli, TimeOutAndSignalsLeaveTheCarrierStanding)
 
 TEST(MotionCli, LostAcknowledgementSaysTheCarrierMayBeMoving)
 {
-    // Every eighth reply is lost: a move asks dk, db, dk, dm, P, p, s and g, so the first move
-    // loses the acknowledgement of its start ("g"), and later ones lose others.
-    SimProgram sim({QStringLiteral("--drop-every"), QStringLiteral("8")});
+    // Every seventh reply is lost: a move asks dk, db, dm, P, p, s and g (the link check's
+    // reply holds the stroke), so the first move loses the acknowledgement of its start ("g"),
+    // and later ones lose others.
+    SimProgram sim({QStringLiteral("--drop-every"), QStringLiteral("7")});
     ASSERT_FALSE(sim.path().isEmpty());
     int doubted = 0;
     for (const char* to : {"3", "4", "2", "5", "1", "3.5"}) {
@@ -203,5 +204,23 @@ TEST(MotionCli, HangUpAndSilenceAreNoticedWithinSeconds)
         EXPECT_EQ(tool.exitCode(), 1) << fault;
         const QByteArray err = tool.readAllStandardError();
         EXPECT_TRUE(err.contains("state is unknown")) << fault << ": " << err.toStdString();
+    }
+}
+
+TEST(MotionCli, MoveAndCaptureAskTheStrokeOnce)
+{
+    // The link check's reply holds the stroke: the limits check asks only for the limits.
+    SimProgram sim;
+    ASSERT_FALSE(sim.path().isEmpty());
+    QTemporaryDir dir;
+    const QStringList runs[] = {{"move", "--port", sim.path(), "--to", "2"},
+                                captureArgs(sim.path(), "3", dir.filePath(QStringLiteral("c.daq")))};
+    for (const QStringList& args : runs) {
+        const qsizetype before = commandsTaken(sim).size();
+        const CliRun r = runTool(args);
+        ASSERT_EQ(r.code, 0) << args.first().toStdString() << ": " << r.err.toStdString();
+        const QStringList sent = commandsTaken(sim).mid(before);
+        EXPECT_EQ(sent.count(QStringLiteral("dk")), 1) << args.first().toStdString() << ": " << sent.join(u' ').toStdString();
+        EXPECT_EQ(sent.count(QStringLiteral("dm")), 1) << args.first().toStdString() << ": " << sent.join(u' ').toStdString();
     }
 }

@@ -1,5 +1,6 @@
 // The online commands against kelvanta-sim on a real pseudo-terminal, and their errors.
 #include "cli/cliapp.h"
+#include "cli/severalports.h"
 
 #include "clirun.h"
 #include "examples.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -212,4 +214,116 @@ TEST_F(OnlineCli, UploadOnAFullDiskKeepsTheOldFile)
     r = runTool({"upload", "--port", sim.path(), "-o", out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(bytesOf(out), bytesOf(file));
+}
+
+TEST_F(OnlineCli, VerifyTellsAChangedRowAMissingRowAndTheSameProgramApart)
+{
+    put(1, {.command = "WT", .Data = 500});
+    put(2, {.command = "FL", .Data = 1.0, .Setting = "0", .Speed = 10.0, .AccelTime = 100, .Deceltime = 100,
+            .Setting2 = 0});
+    put(3, {.command = "EN", .Data = 0});
+    const QString held = saved("held.prg");
+    SimProgram sim;
+    ASSERT_FALSE(sim.path().isEmpty());
+    ASSERT_EQ(runTool({"download", "--port", sim.path(), "--location", "2", held}).code, 0);
+
+    CliRun r = runTool({"verify", "--port", sim.path(), "--location", "2", held});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "same\n");
+
+    // The wait of row 1 changed: that row alone, the file's reading beside the controller's.
+    put(1, {.command = "WT", .Data = 700});
+    const QString changed = saved("changed.prg");
+    r = runTool({"verify", "--port", sim.path(), "--location", "2", changed});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();  // the heading, the row, the final line feed
+    EXPECT_TRUE(lines[1].startsWith("1 | ")) << r.out.toStdString();
+    EXPECT_TRUE(lines[1].contains("700") && lines[1].contains("500")) << r.out.toStdString();
+
+    // A row the controller does not hold.
+    put(1, {.command = "WT", .Data = 500});
+    put(3, {.command = "WT", .Data = 100});
+    put(4, {.command = "EN", .Data = 0});
+    const QString longer = saved("longer.prg");
+    r = runTool({"verify", "--port", sim.path(), "--location=2", longer});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("\n4 | ") && r.out.contains("| (no row)\n")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("\n1 | ") || r.out.contains("\n2 | ")) << r.out.toStdString();
+
+    // Another location holds another program; bad input is told apart from a difference.
+    r = runTool({"verify", "--port", sim.path(), "--location", "3", held});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_EQ(runTool({"verify", "--port", sim.path(), dir.filePath("none.prg")}).code, 2);
+    EXPECT_EQ(runTool({"verify", "--port", sim.path(), "--location", "11x", held}).code, 2);
+    EXPECT_EQ(runTool({"verify", held}).code, 2);
+}
+
+// Several controllers at once, through the program itself: one silent controller fails alone.
+TEST(SeveralPorts, ADownloadToThreeControllersWithOneSilent)
+{
+    QTemporaryDir dir;
+    const QByteArray program = "WT1F4\rRP3\rWT64\rRE0\rEN\r\r\n";
+    const QByteArray stored = "program.3=WT1F4%0DRP3%0DWT64%0DRE0%0DEN%0D";
+    const QString file = dir.filePath("new.prg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(program);
+    f.close();
+    QStringList eeproms;
+    for (int i = 0; i < 3; ++i) {
+        eeproms << dir.filePath(QStringLiteral("eeprom%1.txt").arg(i));
+        QFile e(eeproms.last());
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+        e.write("# the simulated controller's EEPROM\n");
+    }
+    SimProgram first({"--eeprom", eeproms[0]});
+    SimProgram silent({"--eeprom", eeproms[1], "--silent"});
+    SimProgram third({"--eeprom", eeproms[2]});
+    const QStringList ports = {first.path(), silent.path(), third.path()};
+    for (const QString& p : ports)
+        ASSERT_TRUE(p.startsWith("/dev/")) << p.toStdString();
+
+    // Two given with --port, one in a ports file with a comment.
+    const QString list = dir.filePath("line.txt");
+    QFile l(list);
+    ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+    l.write(("# the third station\n" + ports[2] + "  # spare\n\n").toUtf8());
+    l.close();
+    QProcess tool;
+    tool.start(QStringLiteral(KELVANTA_CLI_PROGRAM), {"download", "--port", ports[0], "--port", ports[1], "--ports",
+                                                       list, "--location", "3", file});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << out.toStdString() << err.toStdString();
+    for (const int i : {0, 2}) {
+        EXPECT_TRUE(out.contains(ports[i] + ": Program has been successfully downloaded")) << out.toStdString();
+        EXPECT_TRUE(QRegularExpression("\n" + QRegularExpression::escape(ports[i]) + " +ok +[0-9.]+ s\n").match(out).hasMatch())
+            << out.toStdString();
+    }
+    EXPECT_TRUE(err.contains(ports[1] + ": kelvanta-cli download: the controller did not answer")) << err.toStdString();
+    EXPECT_TRUE(QRegularExpression("\n" + QRegularExpression::escape(ports[1]) + " +failed \\(exit 1\\): the controller did not answer")
+                    .match(out)
+                    .hasMatch())
+        << out.toStdString();
+    EXPECT_TRUE(out.endsWith("2 of 3 controllers succeeded\n")) << out.toStdString();
+
+    // Uploads into a folder, one file a port, named from the port.
+    const QString folder = dir.filePath("back");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    tool.start(QStringLiteral(KELVANTA_CLI_PROGRAM),
+               {"upload", "--port", ports[0], "--port", ports[2], "--location", "3", "-o", folder + "/"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    for (const int i : {0, 2})
+        EXPECT_EQ(bytesOf(QDir(folder).filePath(cli::fileNameForPort(ports[i], ".prg"))), program) << i;
+
+    // What the controllers hold.
+    first.finalState();
+    silent.finalState();
+    third.finalState();
+    EXPECT_TRUE(bytesOf(eeproms[0]).contains(stored));
+    EXPECT_FALSE(bytesOf(eeproms[1]).contains(stored));
+    EXPECT_TRUE(bytesOf(eeproms[2]).contains(stored));
 }

@@ -73,3 +73,22 @@ TEST(PortList, PortsAreMadeOnceByTheFactory)
     EXPECT_EQ(ports.port(dev)->name(), "/dev/kelvanta-test-device");
     EXPECT_EQ(ports.port(99), nullptr);
 }
+
+TEST(PortList, SystemPortsReadInTheBackgroundLeaveGivenNumbersAlone)
+{
+    PortList ports;
+    ports.addSystemPortsInBackground();
+    const int sim = ports.addSimulated();
+    EXPECT_EQ(sim, 1);
+    EXPECT_EQ(ports.resolve("sim"), sim);
+
+    const QList<PortEntry> system = PortList::systemPorts();
+    EXPECT_EQ(ports.count(), 2 + system.size());
+    EXPECT_EQ(ports.entry(sim).kind, PortEntry::Kind::Simulated);
+    EXPECT_EQ(ports.scanCandidates().size(), system.size());
+    // An older file's number counts the system's ports first, then the simulated controller,
+    // as the list always did.
+    for (int i = 0; i < system.size(); ++i)
+        EXPECT_EQ(ports.entry(ports.indexForSetting(QString::number(i + 1))).device, system[i].device);
+    EXPECT_EQ(ports.indexForSetting(QString::number(system.size() + 1)), sim);
+}

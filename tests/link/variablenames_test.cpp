@@ -9,8 +9,8 @@ TEST(VariableNames, DefaultsAndLookups)
 {
     InitVariableNames();
     EXPECT_EQ(GetVariableName("800Ch"), "Count1");
-    EXPECT_EQ(GetVariableName("800Dh"), "Count1");
-    EXPECT_EQ(GetVariableName("800Eh"), "Count1");
+    EXPECT_EQ(GetVariableName("800Dh"), "Count2");
+    EXPECT_EQ(GetVariableName("800Eh"), "Count3");
     EXPECT_EQ(GetVariableName("8010h"), "Var17");
     EXPECT_EQ(GetVariableName("\\8000h"), "Dist1");
     EXPECT_EQ(GetVariableName("803Fh"), "Var64");
@@ -22,6 +22,18 @@ TEST(VariableNames, DefaultsAndLookups)
     EXPECT_EQ(GetVariableName("8014h"), "8014h");
     InitVariableNames();
     EXPECT_EQ(GetVariableName("8014h"), "Var21");
+}
+
+// A name has to tell its variable apart: no two defaults are alike.
+TEST(VariableNames, DefaultNamesAreUnique)
+{
+    InitVariableNames();
+    const QStringList& names = VariableNames();
+    ASSERT_EQ(names.size(), VariableCount);
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_FALSE(names[i].isEmpty()) << i;
+        EXPECT_EQ(names.indexOf(names[i]), i) << names[i].toStdString() << " named twice";
+    }
 }
 
 TEST(VariableNames, IndexOutsideTheTableIsAnError)

@@ -293,6 +293,25 @@ TEST(SettingsUpload, UploadThenDownloadLeavesEveryRegisterAsItWas)
         }
 }
 
+TEST(SettingsUpload, ASpeedAtItsBoundInMillimetresIsNotTakenForOneOutsideIt)
+{
+    // The controller's own speeds, read in millimetres: 100 in/s comes out a hair above
+    // 2540 mm/sec, which the field shows as its maximum.
+    kelvanta::testing::SimulatedLink l;
+    ASSERT_TRUE(l.connect());
+    l.sim().device().state.reg.units = 1;
+    const sim::Registers held = l.sim().registers();
+    Settings s;
+    prepareStartSettings(s, Edition::Linear);
+    SetupForm form(s, l.prompter);
+    ASSERT_TRUE(UploadSettings(l.link, form, "Kelvan.ini"));
+    EXPECT_EQ(s.DistanceUnit.name, "mm");
+    EXPECT_TRUE(l.prompter.messages.isEmpty()) << l.prompter.messages.value(0).text.toStdString();
+    l.prompter.answer(Answer::No);
+    ASSERT_TRUE(DownloadSettings(l.link, s));
+    EXPECT_EQ(registersText(l.sim().registers()), registersText(held));
+}
+
 TEST(SettingsUpload, ValuesOutsideAFieldsRangeAreShownAsKeptAndSaidOnce)
 {
     kelvanta::testing::SimulatedLink l;

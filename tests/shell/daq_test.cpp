@@ -17,6 +17,7 @@
 #include "ui/warning_dialog.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -133,6 +134,29 @@ TEST_F(DaqTest, RecordedMovePlotsItsRampThenSavesReopensPrintsAndCopies)
     sharedPrinter().setOutputFileName(pdf);
     daq->filePrint();
     QTRY_VERIFY_WITH_TIMEOUT(QFile(pdf).size() > 1000, 5000);
+    const QString printedTo = "The Data Acquisition graph was printed to " + QDir::toNativeSeparators(pdf);
+    QTRY_VERIFY_WITH_TIMEOUT(!prompter.statuses.isEmpty() && prompter.statuses.last().text == printedTo, 5000);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    // Printing again asks before the file is replaced, as a program's printout does.
+    {
+        QFile mark(pdf);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write("kept");
+    }
+    prompter.statuses.clear();
+    prompter.answer(Answer::No);
+    daq->filePrint();
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.messages.size(), 1, 5000);
+    EXPECT_EQ(prompter.messages[0].text,
+              "The file " + QDir::toNativeSeparators(pdf) + " exists already. Do you want to replace it?");
+    QApplication::processEvents();
+    EXPECT_EQ(QFile(pdf).size(), 4);
+    EXPECT_TRUE(prompter.statuses.isEmpty() || prompter.statuses.last().text != printedTo);
+    prompter.answer(Answer::Yes);
+    daq->filePrint();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pdf).size() > 1000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!prompter.statuses.isEmpty() && prompter.statuses.last().text == printedTo, 5000);
+    prompter.messages.clear();
 
     // Copy as picture.
     QGuiApplication::clipboard()->clear();

@@ -222,6 +222,55 @@ TEST_F(PrintTest, AsDisplayedAndSourceListingsPrint)
     }
 }
 
+// A description longer than its column is wrapped inside it; nothing of the text is lost.
+TEST_F(PrintTest, LongDescriptionsStayInsideTheirColumn)
+{
+    const QString sentence = QStringLiteral(
+        " Move to 12.500 in at 10.00 in/s, accel. 100 msec, decel. 100 msec, and set Output 1 High after 2.00 in and "
+        "Output 2 Low after 3.00 in, then set Output 3 High when the move has ended");
+    const struct {
+        const char* tag;
+        QString text;
+        bool wraps;
+    } cases[] = {
+        {"short", QStringLiteral(" Wait for 100 msec"), false},
+        {"empty", QString(), false},
+        {"long sentence", sentence, true},
+        {"one long word", QString(160, QLatin1Char('W')), true},
+    };
+    QPrinter& printer = sharedPrinter();
+    for (const auto& c : cases) {
+        const ListingRowLayout row = layoutListingRow(c.text, &printer);
+        ASSERT_EQ(row.lines.size(), row.lineBoxes.size()) << c.tag;
+        EXPECT_TRUE(row.row.contains(row.descriptionColumn)) << c.tag;
+        EXPECT_EQ(row.row.height(), row.descriptionColumn.height()) << c.tag;
+        const QRectF& column = row.descriptionColumn;
+        for (const QRectF& box : row.lineBoxes)
+            EXPECT_TRUE(box.left() >= column.left() && box.right() <= column.right() && box.top() >= column.top() &&
+                        box.bottom() <= column.bottom())
+                << c.tag << " line box " << box.left() << "+"
+                                                             << box.width() << " outside the column ending at "
+                                                             << row.descriptionColumn.right();
+        EXPECT_EQ(row.lines.size() > 1, c.wraps) << c.tag;
+        if (c.wraps) {
+            EXPECT_GT(row.row.height(), layoutListingRow(QStringLiteral(" Wait"), &printer).row.height()) << c.tag;
+        }
+        EXPECT_EQ(row.lines.join(QString()).remove(QLatin1Char(' ')), QString(c.text).remove(QLatin1Char(' ')))
+            << c.tag;
+    }
+
+    // A listing of many long rows prints over several pages.
+    ListingContent content;
+    for (int i = 0; i < 60; ++i) {
+        content.descriptions << sentence;
+        content.icons << 2;
+    }
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+    printer.setOutputFileName(file);
+    EXPECT_TRUE(printListing(printer, ListingForm::AsDisplayed, content, 1, prompter));
+    EXPECT_GE(pdfPages(file), 3);
+}
+
 TEST(ViewCode, ShowsNumberedLinesAndCopiesThem)
 {
     test::app();
@@ -295,7 +344,7 @@ TEST(Pictures, EveryLinePictureAndToolbarPictureIsDrawn)
     }
     EXPECT_EQ(linePictureName(18), QStringLiteral("line-move_output.svg"));
     EXPECT_EQ(linePictureName(99), linePictureName(17));
-    for (const char* key : {"new", "open", "save", "print", "view", "check", "cut", "copy", "paste", "insert",
+    for (const char* key : {"new", "open", "save", "print", "view", "check", "preview", "cut", "copy", "paste", "insert",
                             "delete", "clear", "download", "upload", "run", "stop", "help", "graphcopy"})
         EXPECT_FALSE(toolbarPicture(QString::fromLatin1(key)).pixmap(24).toImage().isNull()) << key;
 }

@@ -19,8 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace kelvanta;
@@ -119,7 +122,33 @@ TEST_F(DisplayTest, MonitorsAndJogsWhileHeld)
     QTest::qWait(400);
     const double afterFocus = actualAfterTicks();
     EXPECT_NEAR(actualAfterTicks(), afterFocus, 0.001);
-    display->grab().save(QStringLiteral("display_window.png"));
+    display->grab().save(QDir::temp().filePath(QStringLiteral("kelvanta-display_window.png")));
+}
+
+// On a 1024 x 600 screen the whole window fits the work area: no scrolling, and a chart tall
+// enough to read; a large window gives the chart the whole width again.
+TEST_F(DisplayTest, TheWholeWindowFitsASmallScreen)
+{
+    open(QStringLiteral("sim"));
+    struct Case {
+        QSize frame;
+        bool fullWidthChart;
+    };
+    for (const Case& c : {Case{{1024, 600}, false}, Case{{1400, 1000}, true}, Case{{1024, 600}, false}}) {
+        w->resize(c.frame);
+        ASSERT_TRUE(waitFor([&] { return w->size() == c.frame; }, 2000));
+        QTest::qWait(100);
+        QMdiArea* area = w->mdiArea();
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << c.frame.height();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << c.frame.height();
+        const QRect inArea(display->mapTo(area->viewport(), QPoint(0, 0)), display->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(inArea)) << c.frame.height();
+        StripChartWidget* chart = display->chart();
+        const QRect chartInArea(chart->mapTo(area->viewport(), QPoint(0, 0)), chart->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(chartInArea)) << c.frame.height();
+        EXPECT_GE(chart->height(), 150) << c.frame.height();
+        EXPECT_EQ(chart->width() > display->width() * 3 / 4, c.fullWidthChart) << c.frame.width();
+    }
 }
 
 TEST_F(DisplayTest, MoveBehindTheWarningArrivesAndOutputsSwitch)
@@ -155,7 +184,7 @@ TEST_F(DisplayTest, MoveBehindTheWarningArrivesAndOutputsSwitch)
     EXPECT_EQ(display->GetNewOutputValue(), "A");
     display->openButton(1)->click();
     ASSERT_TRUE(waitFor([&] { return !display->outputLamp(1)->filled() && display->outputLamp(3)->filled(); }));
-    display->grab().save(QStringLiteral("display_after_move.png"));
+    display->grab().save(QDir::temp().filePath(QStringLiteral("kelvanta-display_after_move.png")));
 }
 
 TEST_F(DisplayTest, FaultHistoryMostRecentFirstAndErrorReason)

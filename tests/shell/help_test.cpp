@@ -9,6 +9,7 @@
 #include "shellsupport.h"
 #include "ui/help_window.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -142,4 +143,19 @@ TEST_F(HelpTest, SearchFindsPagesAndTheWindowGoesBackAndForward)
     EXPECT_EQ(help->currentPage(), help->results()->item(0)->data(Qt::UserRole).toString());
     help->resize(940, 640);
     help->grab().save(QStringLiteral("/tmp/kelvanta-help.png"));
+}
+
+// A page's picture of its window is shown no wider than the reading pane.
+TEST_F(HelpTest, PicturesFitTheReadingPane)
+{
+    HelpWindow* help = HelpWindow::open(QStringLiteral("setup.md"), w.get());
+    help->resize(940, 640);
+    const QImage full(QStringLiteral(":/manual/pictures/setup-window.png"));
+    ASSERT_FALSE(full.isNull());
+    ASSERT_GT(full.width(), help->browser()->viewport()->width());
+    const QVariant shown =
+        help->browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qrc:/manual/pictures/setup-window.png")));
+    const QImage image = shown.value<QImage>();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(image.width(), help->browser()->viewport()->width());
 }

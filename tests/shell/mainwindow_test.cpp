@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -645,6 +646,40 @@ TEST_F(MainWindowTest, ErrorLogShowsItsEntriesAgainAfterItsWindowWasClosed)
     w->btnFunction_Click(1);
     w->btnFunction_Click(2);
     EXPECT_FALSE(log->isVisible());
+}
+
+TEST_F(MainWindowTest, ErrorLogClosesWithItsProgram)
+{
+    w->btnFunction_Click(2);
+    ProgramWindow* first = newWindowWithLine();
+    ProgramWindow* checked = newWindowWithLine();
+    w->mdiArea()->setActiveSubWindow(w->programming().subWindowOf(checked));
+    w->programming().checkSyntax();
+    QPointer<QMdiSubWindow> log = w->programming().subWindowOf(w->programming().errorLog());
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(w->programming().errorLog()->title(), QStringLiteral("Error log for Program #%1").arg(checked->Index()));
+
+    // Another program closing leaves the log alone.
+    first->doc().Saved = true;
+    w->programming().subWindowOf(first)->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(log.isNull());
+    EXPECT_TRUE(log->isVisible());
+
+    checked->doc().Saved = true;
+    w->programming().subWindowOf(checked)->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(log.isNull());
+    EXPECT_EQ(w->programming().errorLog(), nullptr);
+    for (QMdiSubWindow* s : w->mdiArea()->subWindowList())
+        EXPECT_EQ(qobject_cast<ErrorLogWindow*>(s->widget()), nullptr);
+
+    // A later check opens a fresh log for the program it checks.
+    ProgramWindow* next = newWindowWithLine();
+    w->programming().checkSyntax();
+    ASSERT_NE(w->programming().errorLog(), nullptr);
+    EXPECT_EQ(w->programming().errorLog()->title(), QStringLiteral("Error log for Program #%1").arg(next->Index()));
 }
 
 TEST_F(MainWindowTest, CtrlXCutsLinesAndOnlyCtrlQExits)

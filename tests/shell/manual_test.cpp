@@ -182,3 +182,27 @@ TEST(ManualOptions, EveryCommandLineOptionAPageNamesExists)
 }
 
 }  // namespace
+
+// Every page but the command line's shows its window, and every picture a page shows is in the
+// tree and among the help window's resources.
+TEST(ManualPictures, EveryPageShowsItsWindowAndEveryPictureExists)
+{
+    test::app();
+    const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\(([^)\s]+)\))"));
+    for (const auto& [name, text] : manualPages()) {
+        if (name == QLatin1String("README.md"))
+            continue;
+        QStringList shown;
+        for (auto it = picture.globalMatch(text); it.hasNext();)
+            shown << it.next().captured(1);
+        if (name != QLatin1String("command-line.md"))
+            EXPECT_FALSE(shown.isEmpty()) << name.toStdString() << " shows no picture of its window";
+        for (const QString& file : shown) {
+            EXPECT_TRUE(file.startsWith(QLatin1String("pictures/"))) << name.toStdString() << ": " << file.toStdString();
+            EXPECT_TRUE(QFile::exists(QStringLiteral(KELVANTA_SOURCE_DIR "/docs/manual/") + file))
+                << name.toStdString() << ": " << file.toStdString();
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/manual/") + file))
+                << name.toStdString() << ": " << file.toStdString() << " is not in the help window's resources";
+        }
+    }
+}

@@ -24,6 +24,8 @@ TEST(MenuTable, ItemsFollowTheActiveFunction)
         {MenuItem::Save, {true, true, false, true}},
         {MenuItem::CheckSyntax, {false, true, false, false}},
         {MenuItem::ViewSource, {false, true, false, false}},
+        {MenuItem::CompareWithController, {false, true, false, false}},
+        {MenuItem::Preview, {false, true, false, false}},
         {MenuItem::Run, {false, true, true, true}},
         {MenuItem::Stop, {false, true, true, false}},
         {MenuItem::EditMenu, {false, true, false, false}},
@@ -78,7 +80,7 @@ TEST(MenuTable, RejectsAnUnknownFunction)
 TEST(Toolbars, KeysTooltipsAndTheirMenuItems)
 {
     const auto& prog = toolbarKeys(WorkFunction::Programming);
-    ASSERT_EQ(prog.size(), 19);
+    ASSERT_EQ(prog.size(), 20);
     EXPECT_EQ(prog.first().key, QStringLiteral("new"));
     EXPECT_EQ(prog.first().tooltip, QStringLiteral("New Program"));
     EXPECT_EQ(prog.at(4).tooltip, QStringLiteral("View source code"));
@@ -88,13 +90,14 @@ TEST(Toolbars, KeysTooltipsAndTheirMenuItems)
 
     EXPECT_EQ(menuItemForKey(QStringLiteral("insert")), MenuItem::Insert);
     EXPECT_EQ(menuItemForKey(QStringLiteral("view")), MenuItem::ViewSource);
+    EXPECT_EQ(menuItemForKey(QStringLiteral("preview")), MenuItem::Preview);
     EXPECT_EQ(menuItemForKey(QStringLiteral("undo")), MenuItem::Undo);
     EXPECT_EQ(menuItemForKey(QStringLiteral("redo")), MenuItem::Redo);
     EXPECT_FALSE(menuItemForKey(QStringLiteral("help")).has_value());
 
     for (const char* free : {"new", "open", "upload", "help"})
         EXPECT_FALSE(keyNeedsProgramWindow(QString::fromLatin1(free)));
-    for (const char* needs : {"save", "print", "check", "cut", "download", "run", "stop"})
+    for (const char* needs : {"save", "print", "check", "preview", "cut", "download", "run", "stop"})
         EXPECT_TRUE(keyNeedsProgramWindow(QString::fromLatin1(needs)));
 }
 
