@@ -2,7 +2,7 @@
 // "preview": a program file run on a simulated controller in virtual time, with the rows in the
 // order they ran, the findings and the cycle time, and the trace as CSV.
 
-#include "cli/cliapp.h"
+#include "cli/clicommand.h"
 
 namespace kelvanta::cli {
 
