@@ -17,10 +17,12 @@ trap 'rm -rf "$TOUR" "$HOMEDIR"' EXIT
 
 # The picture each page shows, by the tour's name for the step (without its number).
 pictures=(start running program-written editor-move-output check-syntax print-dialog setup-window
-          display-chart display-1024x600 daq-recorded daq-compared terminal downloaded)
+          display-chart display-1024x600 daq-recorded daq-compared terminal downloaded preview)
 mkdir -p "$OUT"
 for name in "${pictures[@]}"; do
+  # Numbered steps, or a picture taken beside them under its own name.
   found=("$TOUR"/[0-9][0-9]-"$name".png)
+  [[ -f "${found[0]}" ]] || found=("$TOUR/$name.png")
   [[ -f "${found[0]}" ]] || { echo "the tour took no picture named $name" >&2; exit 1; }
   cp "${found[0]}" "$OUT/$name.png"
   if command -v optipng >/dev/null; then optipng -quiet -o2 "$OUT/$name.png"; fi

@@ -195,8 +195,9 @@ TEST(ManualPictures, EveryPageShowsItsWindowAndEveryPictureExists)
         QStringList shown;
         for (auto it = picture.globalMatch(text); it.hasNext();)
             shown << it.next().captured(1);
-        if (name != QLatin1String("command-line.md"))
+        if (name != QLatin1String("command-line.md")) {
             EXPECT_FALSE(shown.isEmpty()) << name.toStdString() << " shows no picture of its window";
+        }
         for (const QString& file : shown) {
             EXPECT_TRUE(file.startsWith(QLatin1String("pictures/"))) << name.toStdString() << ": " << file.toStdString();
             EXPECT_TRUE(QFile::exists(QStringLiteral(KELVANTA_SOURCE_DIR "/docs/manual/") + file))
