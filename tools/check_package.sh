@@ -11,7 +11,7 @@ appstreamcli validate --no-net --pedantic "$ROOT/build/packaging/org.kelvanta.Ke
 lintian --fail-on error "$deb"
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "$deb" >/dev/null
+apt-get install -y -qq --reinstall "$deb" >/dev/null
 kelvanta-cli --version
 kelvanta --version
 kelvanta-sim --version
