@@ -9,15 +9,6 @@
 
 namespace kelvanta::cli {
 
-namespace {
-
-bool isShared(const OptionSpec& spec, const char* name)
-{
-    return spec.shared.contains(QLatin1String(name));
-}
-
-}  // namespace
-
 std::optional<QStringList> readPortsFile(const QString& path, QString& error)
 {
     QFile file(path);
@@ -42,7 +33,7 @@ std::optional<QStringList> readPortsFile(const QString& path, QString& error)
 }
 
 std::optional<int> readOptions(const QString& command, const QString& help, const QStringList& args,
-                               const OptionSpec& spec, const Streams& io, CommandOptions& o)
+                               const OptionTable& table, const Streams& io, CommandOptions& o)
 {
     o = CommandOptions{};
     QString error;
@@ -53,12 +44,11 @@ std::optional<int> readOptions(const QString& command, const QString& help, cons
     while (!reader.atEnd()) {
         OptionWord w = reader.next();
         const QString& arg = w.name;
-        const bool sharedValued = (arg == QLatin1String("--port") && isShared(spec, "--port")) ||
-                                  (arg == QLatin1String("--ports") && isShared(spec, "--ports")) ||
-                                  (arg == QLatin1String("--edition") && isShared(spec, "--edition")) ||
-                                  (arg == QLatin1String("--units") && isShared(spec, "--units")) ||
-                                  (arg == QLatin1String("--timeout") && isShared(spec, "--timeout"));
-        if (sharedValued || spec.valued.contains(arg)) {
+        static const QStringList sharedWithValues = {QStringLiteral("--port"), QStringLiteral("--ports"),
+                                                     QStringLiteral("--edition"), QStringLiteral("--units"),
+                                                     QStringLiteral("--timeout")};
+        const bool sharedValued = sharedWithValues.contains(arg) && table.shared.contains(arg);
+        if (sharedValued || table.valued.contains(arg)) {
             if (!reader.takeValue(w, error))
                 return usageError(command, error, io);
             if (arg == QLatin1String("--port") && sharedValued)
@@ -81,18 +71,18 @@ std::optional<int> readOptions(const QString& command, const QString& help, cons
                 o.help = true;
                 continue;
             }
-            if (arg == QLatin1String("--json") && isShared(spec, "--json")) {
+            if (arg == QLatin1String("--json") && table.shared.contains(arg)) {
                 o.json = true;
                 continue;
             }
-            if (spec.flags.contains(arg)) {
+            if (table.flags.contains(arg)) {
                 o.flags << arg;
                 if (arg == QLatin1String("--yes") || arg == QLatin1String("--no"))
                     o.yes = arg == QLatin1String("--yes");
                 continue;
             }
         }
-        if (!spec.keepUnknown && arg.startsWith(QLatin1String("--"))) {
+        if (!table.keepUnknown && arg.startsWith(QLatin1String("--"))) {
             return usageError(command, QStringLiteral("unknown option %1").arg(arg), io);
         }
         o.rest << reader.word();
@@ -118,9 +108,9 @@ std::optional<int> readOptions(const QString& command, const QString& help, cons
 }
 
 std::optional<int> readOptionsOnly(const QString& command, const QString& help, const QStringList& args,
-                                   const OptionSpec& spec, const Streams& io, CommandOptions& o)
+                                   const OptionTable& table, const Streams& io, CommandOptions& o)
 {
-    if (const auto stop = readOptions(command, help, args, spec, io, o))
+    if (const auto stop = readOptions(command, help, args, table, io, o))
         return stop;
     if (!o.rest.isEmpty())
         return usageError(command, QStringLiteral("unexpected argument %1").arg(o.rest.first()), io);

@@ -20,7 +20,7 @@
 namespace kelvanta::cli {
 
 // The options a command takes besides the shared ones it names.
-struct OptionSpec {
+struct OptionTable {
     QStringList valued;  // its own options with a value ("-o", "--to")
     QStringList flags;   // its own flags ("--scan")
     // Which shared options it takes: "--port", "--edition", "--units", "--timeout", "--json".
@@ -58,11 +58,11 @@ struct CommandOptions {
 // Reads a command's words. Gives the exit code to stop with: 0 after printing `help` for
 // --help, 2 for a bad option (the message written); nothing when the command is to run.
 std::optional<int> readOptions(const QString& command, const QString& help, const QStringList& args,
-                               const OptionSpec& spec, const Streams& io, CommandOptions& options);
+                               const OptionTable& table, const Streams& io, CommandOptions& options);
 
 // As readOptions, for a command that takes no arguments besides its options.
 std::optional<int> readOptionsOnly(const QString& command, const QString& help, const QStringList& args,
-                                   const OptionSpec& spec, const Streams& io, CommandOptions& options);
+                                   const OptionTable& table, const Streams& io, CommandOptions& options);
 
 // The device paths of a ports file: one a line, blank lines and "#" comments left out.
 std::optional<QStringList> readPortsFile(const QString& path, QString& error);

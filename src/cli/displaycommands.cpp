@@ -24,7 +24,7 @@ namespace {
 
 
 // The shared options of the commands here, with the edition and units when positions are shown.
-OptionSpec display(QStringList valued, QStringList flags = {}, QStringList shared = {QStringLiteral("--edition"),
+OptionTable display(QStringList valued, QStringList flags = {}, QStringList shared = {QStringLiteral("--edition"),
                                                                                      QStringLiteral("--units")})
 {
     shared << QStringLiteral("--port");

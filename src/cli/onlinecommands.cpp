@@ -57,7 +57,7 @@ QString terminalText(QString text)
 
 // The shared options of the commands here: the port, and --yes/--no for the questions asked.
 // With `json`, --json as well.
-OptionSpec online(QStringList valued = {}, QStringList flags = {}, bool keepUnknown = false, bool json = false)
+OptionTable online(QStringList valued = {}, QStringList flags = {}, bool keepUnknown = false, bool json = false)
 {
     flags << QStringLiteral("--yes") << QStringLiteral("--no");
     QStringList shared = {QStringLiteral("--port")};

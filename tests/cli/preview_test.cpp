@@ -55,10 +55,12 @@ TEST(CliPreview, PrintsRowsFindingsAndCycleAndWritesTheTrace)
 
 }  // namespace
 
+#include "sim/devicestate.h"
 #include "support/simprogram.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <cmath>
 
 namespace {
 
@@ -103,7 +105,10 @@ TEST(CliPreview, AgreesWithThePacedSimulatorRunningTheSameProgram)
     const int at = p.out.indexOf("AP=");
     ASSERT_GE(at, 0) << p.out.constData();
     const int actual = static_cast<int>(p.out.mid(at + 3, 8).toUInt(nullptr, 16));
-    EXPECT_NEAR(actual, previewPosition, 3);
+    // A carrier in real time comes to rest anywhere inside the in-position band (the
+    // controller's default, 0.01 in) that the preview's carrier also stopped in.
+    const int band = static_cast<int>(std::lround(0.01 / kelvanta::sim::inchesPerCount(0)));
+    EXPECT_NEAR(actual, previewPosition, band);
     const CliRun io = runTool({"send", "--port", sim.path(), "di"});
     EXPECT_TRUE(io.out.contains("OP=0013") || io.out.contains("OP=0003")) << io.out.constData();
 }
