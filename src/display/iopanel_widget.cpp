@@ -239,31 +239,29 @@ void IoPanel::switchOutput(int index, bool on)
 
 void IoPanel::renameInput(int index)
 {
-    if (index < 0 || index > 6)
-        return;
-    Settings& s = settings();
-    const auto name = m_host.prompter().input(QStringLiteral("Name of input %1 (empty for \"%2\"):")
-                                                  .arg(index + 1)
-                                                  .arg(defaultInputName(index)),
-                                              QStringLiteral("Rename Input"), m_inputName[index]->text());
-    if (!name)
-        return;
-    s.InputNames[index] = name->trimmed().left(24);
-    refreshNames();
+    if (index >= 0 && index <= 6)
+        rename(true, index);
 }
 
 void IoPanel::renameOutput(int index)
 {
-    if (index < 0 || index > 3)
-        return;
-    Settings& s = settings();
-    const auto name = m_host.prompter().input(QStringLiteral("Name of output %1 (empty for \"%2\"):")
-                                                  .arg(index + 1)
-                                                  .arg(defaultOutputName(index)),
-                                              QStringLiteral("Rename Output"), m_outputName[index]->text());
+    if (index >= 0 && index <= 3)
+        rename(false, index);
+}
+
+void IoPanel::rename(bool input, int index)
+{
+    const auto name = m_host.prompter().input(
+        QStringLiteral("Name of %1 %2 (empty for \"%3\"):")
+            .arg(input ? QStringLiteral("input") : QStringLiteral("output"))
+            .arg(index + 1)
+            .arg(input ? defaultInputName(index) : defaultOutputName(index)),
+        input ? QStringLiteral("Rename Input") : QStringLiteral("Rename Output"),
+        (input ? m_inputName : m_outputName)[index]->text());
     if (!name)
         return;
-    s.OutputNames[index] = name->trimmed().left(24);
+    // Stored as typed, at most 24 characters; an empty name gives the default back.
+    (input ? settings().InputNames : settings().OutputNames)[index] = name->trimmed().left(24);
     refreshNames();
 }
 

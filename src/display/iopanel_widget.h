@@ -74,6 +74,8 @@ protected:
 private:
     QWidget* buildInputs();
     QWidget* buildOutputs();
+    // Asks for the name of input or output `index` and stores it in the settings.
+    void rename(bool input, int index);
 
     WorkFunctionHost& m_host;
     QWidget* m_inputsBox = nullptr;
