@@ -62,67 +62,67 @@ IoPanel::IoPanel(WorkFunctionHost& host, QWidget* parent) : QWidget(parent), m_h
     row->addWidget(m_outputsBox);
 }
 
-QWidget* IoPanel::buildInputs()
+QWidget* IoPanel::indicatorBox(const QString& title, const QString& nameObject, std::array<LampWidget*, 8>& lamps,
+                              std::array<QLabel*, 8>& names, const std::function<void(QGridLayout*, int)>& rest)
 {
-    auto* box = new QGroupBox(QStringLiteral("Inputs"), this);
+    auto* box = new QGroupBox(title, this);
     auto* g = new QGridLayout(box);
     g->setVerticalSpacing(4);
     for (int i = 0; i < 8; ++i) {
-        m_inputLamp[i] = new LampWidget(box);
-        m_inputName[i] = new QLabel(box);
-        m_inputName[i]->setObjectName(QStringLiteral("lblInput%1").arg(i));
-        m_inputName[i]->setMinimumWidth(90);
-        m_inputState[i] = new QLabel(box);  // no state until monitored
-        m_inputState[i]->setObjectName(QStringLiteral("lblInputState%1").arg(i));
-        m_inputState[i]->setMinimumWidth(48);
-        if (i < 7) {
-            m_inputName[i]->setCursor(Qt::PointingHandCursor);
-            m_inputName[i]->installEventFilter(this);
-        }
-        g->addWidget(m_inputLamp[i], i, 0);
-        g->addWidget(m_inputName[i], i, 1);
-        g->addWidget(m_inputState[i], i, 2);
+        lamps[i] = new LampWidget(box);
+        names[i] = new QLabel(box);
+        names[i]->setObjectName(nameObject.arg(i));
+        names[i]->setMinimumWidth(90);
+        g->addWidget(lamps[i], i, 0);
+        g->addWidget(names[i], i, 1);
+        rest(g, i);
     }
     g->setRowStretch(8, 1);
     return box;
 }
 
+QWidget* IoPanel::buildInputs()
+{
+    return indicatorBox(QStringLiteral("Inputs"), QStringLiteral("lblInput%1"), m_inputLamp, m_inputName,
+                        [this](QGridLayout* g, int i) {
+                            m_inputState[i] = new QLabel(g->parentWidget());  // no state until monitored
+                            m_inputState[i]->setObjectName(QStringLiteral("lblInputState%1").arg(i));
+                            m_inputState[i]->setMinimumWidth(48);
+                            g->addWidget(m_inputState[i], i, 2);
+                            if (i < 7) {
+                                m_inputName[i]->setCursor(Qt::PointingHandCursor);
+                                m_inputName[i]->installEventFilter(this);
+                            }
+                        });
+}
+
 QWidget* IoPanel::buildOutputs()
 {
-    auto* box = new QGroupBox(QStringLiteral("Outputs"), this);
-    auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(4);
-    for (int i = 0; i < 8; ++i) {
-        m_outputLamp[i] = new LampWidget(box);
-        m_outputName[i] = new QLabel(box);
-        m_outputName[i]->setObjectName(QStringLiteral("lblOutput%1").arg(i));
-        m_outputName[i]->setMinimumWidth(90);
-        g->addWidget(m_outputLamp[i], i, 0);
-        g->addWidget(m_outputName[i], i, 1);
-        if (i < 4) {
-            m_outputName[i]->setCursor(Qt::PointingHandCursor);
-            m_outputName[i]->installEventFilter(this);
-            m_close[i] = new QPushButton(QStringLiteral("Close"), box);
-            m_close[i]->setObjectName(QStringLiteral("btnClose%1").arg(i));
-            m_open[i] = new QPushButton(QStringLiteral("Open"), box);
-            m_open[i]->setObjectName(QStringLiteral("btnOpen%1").arg(i));
-            m_open[i]->setEnabled(false);
-            for (QPushButton* b : {m_close[i], m_open[i]}) {
-                b->setAutoDefault(false);
-                b->setMaximumWidth(60);
-            }
-            connect(m_close[i], &QPushButton::clicked, this, [this, i] { switchOutput(i, true); });
-            connect(m_open[i], &QPushButton::clicked, this, [this, i] { switchOutput(i, false); });
-            g->addWidget(m_close[i], i, 2);
-            g->addWidget(m_open[i], i, 3);
-        } else if (i != 5) {
-            m_outputState[i] = new QLabel(box);
-            m_outputState[i]->setObjectName(QStringLiteral("lblOutputState%1").arg(i));
-            g->addWidget(m_outputState[i], i, 2);
-        }
-    }
-    g->setRowStretch(8, 1);
-    return box;
+    return indicatorBox(QStringLiteral("Outputs"), QStringLiteral("lblOutput%1"), m_outputLamp, m_outputName,
+                        [this](QGridLayout* g, int i) {
+                            QWidget* box = g->parentWidget();
+                            if (i < 4) {
+                                m_outputName[i]->setCursor(Qt::PointingHandCursor);
+                                m_outputName[i]->installEventFilter(this);
+                                m_close[i] = new QPushButton(QStringLiteral("Close"), box);
+                                m_close[i]->setObjectName(QStringLiteral("btnClose%1").arg(i));
+                                m_open[i] = new QPushButton(QStringLiteral("Open"), box);
+                                m_open[i]->setObjectName(QStringLiteral("btnOpen%1").arg(i));
+                                m_open[i]->setEnabled(false);
+                                for (QPushButton* b : {m_close[i], m_open[i]}) {
+                                    b->setAutoDefault(false);
+                                    b->setMaximumWidth(60);
+                                }
+                                connect(m_close[i], &QPushButton::clicked, this, [this, i] { switchOutput(i, true); });
+                                connect(m_open[i], &QPushButton::clicked, this, [this, i] { switchOutput(i, false); });
+                                g->addWidget(m_close[i], i, 2);
+                                g->addWidget(m_open[i], i, 3);
+                            } else if (i != 5) {
+                                m_outputState[i] = new QLabel(box);
+                                m_outputState[i]->setObjectName(QStringLiteral("lblOutputState%1").arg(i));
+                                g->addWidget(m_outputState[i], i, 2);
+                            }
+                        });
 }
 
 void IoPanel::refreshNames()

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -72,6 +74,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A box of eight rows, each a lamp and a name (object names `nameObject` with the index),
+    // then what `rest` adds to the row.
+    QWidget* indicatorBox(const QString& title, const QString& nameObject, std::array<LampWidget*, 8>& lamps,
+                          std::array<QLabel*, 8>& names, const std::function<void(QGridLayout*, int)>& rest);
     QWidget* buildInputs();
     QWidget* buildOutputs();
     // Asks for the name of input or output `index` and stores it in the settings.
