@@ -119,8 +119,9 @@ protected:
     // A failure while the action happened all the same must say that it may have.
     static void failureSaysMayHave(const CliRun& r, bool happened)
     {
-        if (r.code != 0 && happened)
+        if (r.code != 0 && happened) {
             EXPECT_TRUE(r.err.contains("may have")) << r.err.toStdString();
+        }
     }
     static double countsFor(double inches)
     {
@@ -258,9 +259,10 @@ TEST_P(FaultMatrix, WatchShowsWhereTheCarrierIs)
 void motionChecks(const CliRun& r, const QString& command)
 {
     EXPECT_TRUE(r.code == 0 || r.code == 1) << "exit " << r.code << "\n" << r.err.toStdString();
-    if (r.code != 0)
+    if (r.code != 0) {
         EXPECT_TRUE(r.err.contains("kelvanta-cli " + command.toLatin1() + ": ") || r.out.startsWith("Not in position"))
             << r.out.toStdString() << r.err.toStdString();
+    }
 }
 
 TEST_P(FaultMatrix, MoveAndHomeEndWhereTheySay)
