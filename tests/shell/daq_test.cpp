@@ -232,9 +232,11 @@ TEST_F(DaqTest, SmoothingToggleAndTheCursorReadTheRecordedSamples)
 
     // Another work function takes the View menu away.
     window->btnFunction_Click(2);
-    for (QAction* a : window->menuBar()->actions())
-        if (a->text() == QLatin1String("&View"))
+    for (QAction* a : window->menuBar()->actions()) {
+        if (a->text() == QLatin1String("&View")) {
             EXPECT_FALSE(a->isVisible());
+        }
+    }
 }
 
 // A recording not yet saved is protected like a program: New, Open and Exit ask first.
