@@ -6,7 +6,6 @@
 #include "link/link.h"
 #include "link/programtransfer.h"
 #include "preview/previewsupport.h"
-#include "setup/settingstransfer.h"
 #include "sim/simulatedcontroller.h"
 #include "sim/simulatedport.h"
 
@@ -141,9 +140,7 @@ TEST_F(Fidelity, RandomProgramsRunAsOnTheSimulatedControllerStepByStep)
         SimOptions o;
         o.paced = false;
         SimulatedController c(o);
-        for (const QString& command : settingsCommands(settings, true))
-            c.feed(command.toLatin1() + "\r");
-        c.feed("L\r" + p.text.toLatin1() + "\x03\r");
+        downloadTo(c, settings, p);
         Watched w;
         {
             RowWatch rows(c, p);

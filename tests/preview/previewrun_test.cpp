@@ -30,9 +30,8 @@ TEST_F(Preview, TraceMatchesTheSimulatedControllerRunningTheDownloadedProgram)
     SimOptions o;
     o.paced = false;
     SimulatedController c(o);
-    for (const QString& command : settingsCommands(settings, true))
-        c.feed(command.toLatin1() + "\r");
-    c.feed("L\r" + p.text.toLatin1() + "\x03\rr\r");
+    downloadTo(c, settings, p);
+    c.feed("r\r");
     int worst = 0;
     for (const PreviewSample& s : r.samples) {
         ASSERT_EQ(c.now(), s.timeMs);
