@@ -2,6 +2,8 @@
 
 #include "cli/clioptions.h"
 #include "cli/cliprompter.h"
+#include "cli/plotdrawing.h"
+#include "cli/settingscommands.h"
 #include "link/atomicfile.h"
 #include "link/variablenames.h"
 #include "preview/previewrun.h"
@@ -19,6 +21,7 @@ constexpr qint64 MaxScriptBytes = 65536;
 
 struct PreviewArgs {
     QString inputs;
+    QString setup;
     double untilSeconds = 60;
     QString out;
     int startRow = 1;
@@ -32,13 +35,15 @@ std::optional<PreviewArgs> takePreviewArgs(const QStringList& args, QString& err
     ArgumentReader r(args);
     while (!r.atEnd()) {
         OptionWord o = r.next();
-        if (o.name == u"--inputs" || o.name == u"--until" || o.name == u"-o" || o.name == u"--output"
-            || o.name == u"--from") {
+        if (o.name == u"--inputs" || o.name == u"--setup" || o.name == u"--until" || o.name == u"-o"
+            || o.name == u"--output" || o.name == u"--from") {
             if (!r.takeValue(o, error))
                 return std::nullopt;
             bool ok = true;
             if (o.name == u"--inputs")
                 a.inputs = o.value;
+            else if (o.name == u"--setup")
+                a.setup = o.value;
             else if (o.name == u"--until")
                 a.untilSeconds = o.value.toDouble(&ok);
             else if (o.name == u"--from")
@@ -53,8 +58,10 @@ std::optional<PreviewArgs> takePreviewArgs(const QStringList& args, QString& err
         }
         a.rest << r.word();
     }
-    if (!a.out.isEmpty() && !a.out.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        error = QStringLiteral("the trace is written as CSV: name a file ending in .csv");
+    const QString suffix = QFileInfo(a.out).suffix().toLower();
+    if (!a.out.isEmpty() && suffix != u"csv" && suffix != u"png" && suffix != u"svg") {
+        error = QStringLiteral("the trace is written as CSV or drawn as PNG or SVG: name a file ending in .csv, .png "
+                               "or .svg, not %1").arg(a.out);
         return std::nullopt;
     }
     return a;
@@ -85,16 +92,21 @@ QString previewHelp()
 {
     return QStringLiteral(
                "Usage: kelvanta-cli preview [options] FILE\n\n"
-               "Runs the program in FILE on a simulated controller in virtual time (its power-on\n"
-               "settings: a 1 in. bore with a 10 in. stroke) and prints the rows in the order they\n"
-               "started with their times, then the findings and the time of one pass. Exits with 0\n"
-               "when there are no findings, 1 when there are, 2 for bad input.\n\n"
+               "Runs the program in FILE on a simulated controller in virtual time (set up from a\n"
+               "setup file, or with its power-on settings: a 1 in. bore with a 10 in. stroke) and\n"
+               "prints the rows in the order they started with their times, then the findings and the\n"
+               "time of one pass. Exits with 0 when there are no findings, 1 when there are, 2 for bad\n"
+               "input.\n\n"
                "Options:\n"
                "  --inputs SCRIPT          the input script (default: FILE's NAME.preview.txt when it exists)\n"
+               "  --setup FILE.stp         sets the controller up with the settings of a setup file (for\n"
+               "                           the --bore given), as a download of it would\n"
                "  --until S                the time limit in seconds of program time (default 60)\n"
                "  --from ROW               the row to start at (default 1)\n"
                "  -o, --output OUT.csv     writes the trace: time, row, commanded and actual position,\n"
-               "                           speed, outputs 4-1 and inputs 7-1 (1: on, closed)\n") +
+               "                           speed, outputs 4-1 and inputs 7-1 (1: on, closed)\n"
+               "  -o, --output OUT.png|svg draws the trace, 1000 x 700 pixels: position and speed against\n"
+               "                           time with the row marks, the outputs and inputs under them\n") +
            programOptionsHelp();
 }
 
@@ -114,6 +126,18 @@ int previewCommand(const QStringList& args, const Streams& io)
     auto settings = settingsFor(*options, error);
     if (!settings)
         return usageError(PreviewName, error, io);
+    // A setup file sets the controller up as a download of it would; the program's numbers
+    // are still read in the units the options name.
+    std::optional<Settings> setup;
+    if (!a->setup.isEmpty()) {
+        setup = setupFileSettings(a->setup, options->edition, options->bore, error);
+        if (!setup)
+            return usageError(PreviewName, error, io);
+        setup->DistanceUnit = settings->DistanceUnit;
+        setup->SpeedUnit = settings->SpeedUnit;
+        setup->TimeUnit = settings->TimeUnit;
+        *settings = *setup;
+    }
     InitVariableNames();
     CliPrompter prompter(io.err, options->yes);
     ProgramDocument doc(prompter);
@@ -145,6 +169,7 @@ int previewCommand(const QStringList& args, const Streams& io)
         io.error(QStringLiteral("kelvanta-cli preview: the program text of %1 was not completed\n").arg(options->file));
         return ExitFailure;
     }
+    run.settings = setup;
     run.startRow = a->startRow;
     run.untilMs = qRound64(a->untilSeconds * 1000.0);
     const PreviewResult r = runPreview(*program, run);
@@ -167,7 +192,13 @@ int previewCommand(const QStringList& args, const Streams& io)
                             : QStringLiteral("Cycle time: not known (no pass ended)\n"));
     if (!a->out.isEmpty()) {
         QString why;
-        if (!writeWholeFile(a->out, traceCsv(r), &why)) {
+        const bool csv = QFileInfo(a->out).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;
+        const PreviewPictureWriter draw = previewPictureWriter();
+        if (!csv && !draw) {
+            io.error(QStringLiteral("kelvanta-cli preview: this program draws no pictures; kelvanta-cli preview does\n"));
+            return ExitFailure;
+        }
+        if (csv ? !writeWholeFile(a->out, traceCsv(r), &why) : !draw(a->out, r, *settings, why)) {
             io.error(QStringLiteral("kelvanta-cli preview: cannot write %1: %2\n").arg(a->out, why));
             return ExitFailure;
         }

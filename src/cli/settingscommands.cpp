@@ -96,16 +96,22 @@ struct FormSession {
     SetupForm form;
 };
 
-// The file's settings through the field rules. Gives the exit code to stop with, if any.
-std::optional<int> readFile(const QString& file, FormSession& session, const Streams& io)
+// Why a setup file was not read into the session; `missing` when there is no such file.
+struct SetupFileProblem {
+    QString text;
+    bool missing = false;
+};
+
+// The file's settings through the field rules; what went wrong, if anything.
+std::optional<SetupFileProblem> loadSetupFile(const QString& file, FormSession& session)
 {
     if (!QFileInfo(file).isFile())
-        return usageError(SettingsCommand, QStringLiteral("there is no setup file %1").arg(file), io);
+        return SetupFileProblem{QStringLiteral("there is no setup file %1").arg(file), true};
     // The port the file names is shown as the file holds it.
     IniDocument doc;
     QString why;
     if (!doc.load(file, &why))
-        return refused(SettingsCommand, QStringLiteral("cannot read %1: %2").arg(file, why), io);
+        return SetupFileProblem{QStringLiteral("cannot read %1: %2").arg(file, why)};
     const QString port = doc.value(QStringLiteral("Setup"), QStringLiteral("COM Port"));
     session.form.setPortLabels(port.isEmpty() || port == QLatin1String("Unknown")
                                    ? QStringList{QStringLiteral("Unknown")}
@@ -113,11 +119,21 @@ std::optional<int> readFile(const QString& file, FormSession& session, const Str
                                0);
     const SetupLoad load = GetSetupSettings(session.form, file, QString());
     if (!load.refused.isEmpty())
-        return refused(SettingsCommand, QStringLiteral("%1 was not loaded: %2").arg(file, load.refused), io);
+        return SetupFileProblem{QStringLiteral("%1 was not loaded: %2").arg(file, load.refused)};
     if (!load.valid)
-        return refused(SettingsCommand, QStringLiteral("%1 is not a setup file of this program").arg(file), io);
+        return SetupFileProblem{QStringLiteral("%1 is not a setup file of this program").arg(file)};
     session.form.ShowSettings();
     return std::nullopt;
+}
+
+// The file's settings through the field rules. Gives the exit code to stop with, if any.
+std::optional<int> readFile(const QString& file, FormSession& session, const Streams& io)
+{
+    const auto problem = loadSetupFile(file, session);
+    if (!problem)
+        return std::nullopt;
+    return problem->missing ? usageError(SettingsCommand, problem->text, io)
+                            : refused(SettingsCommand, problem->text, io);
 }
 
 // The session on the controller's port, with the link checked.
@@ -234,6 +250,24 @@ int upload(const SettingsOptions& o, const Streams& io)
 }
 
 }  // namespace
+
+std::optional<Settings> setupFileSettings(const QString& file, Edition edition, int bore, QString& error)
+{
+    SettingsOptions o;
+    o.edition = edition;
+    o.bore = bore;
+    ScriptedPrompter quiet;
+    FormSession session(o, quiet);
+    if (const auto problem = loadSetupFile(file, session)) {
+        error = problem->text;
+        return std::nullopt;
+    }
+    if (const QStringList red = session.form.redFields(); !red.isEmpty()) {
+        error = QStringLiteral("%1 holds values the controller cannot take: %2").arg(file, red.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    return session.settings;
+}
 
 QString settingsHelp()
 {

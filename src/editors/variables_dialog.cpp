@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kelvanta {
 
@@ -287,6 +288,14 @@ void resetAllVariables(Link& link)
 
 namespace {
 
+// A value as the controller keeps it, a whole 32-bit number; nothing for one it cannot keep.
+std::optional<qint32> heldValue(double value)
+{
+    if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0)
+        return std::nullopt;
+    return static_cast<qint32>(std::lround(value));
+}
+
 // Variable names: at most 8 letters or digits; values: numbers.
 class VariableDelegate : public QStyledItemDelegate {
 public:
@@ -432,6 +441,9 @@ void ChngeVarDialog::readAll(std::function<void()> then)
                 self->m_grid->item(i, 2)->setText(rows[i].value);
                 if (rows[i].nameRead)
                     VariableNames()[i] = rows[i].name;
+                bool ok = false;
+                const double value = rows[i].value.toDouble(&ok);
+                VariableValues()[i] = ok ? heldValue(value) : std::nullopt;
             }
             self->setBusy(false);
             self->m_grid->setCurrentCell(0, 2);
@@ -453,6 +465,7 @@ void ChngeVarDialog::onDone()
         names << m_grid->item(i, 1)->text().trimmed();
         values << m_grid->item(i, 2)->text().toDouble();
         VariableNames()[i] = names.last();
+        VariableValues()[i] = heldValue(values.last());
     }
     if (editorEnvironment().namesChanged)
         editorEnvironment().namesChanged();

@@ -2,6 +2,9 @@
 
 #include "link/statusword.h"
 
+#include <QMutex>
+#include <array>
+
 namespace kelvanta {
 
 namespace {
@@ -22,7 +25,27 @@ QString locationText(int location)
         return QStringLiteral("Demo Program %1").arg(location - 10);
     return QStringLiteral("Program %1").arg(location);
 }
+
+// What the tool knows the stored locations hold; transfers run on the controller thread.
+QMutex storedMutex;
+std::array<QString, 10> storedPrograms;
+
+void knowStoredProgram(int location, const QString& text)
+{
+    if (!isStored(location))
+        return;
+    const QMutexLocker lock(&storedMutex);
+    storedPrograms[static_cast<size_t>(location)] = text;
+}
 }  // namespace
+
+QString knownStoredProgram(int location)
+{
+    if (!isStored(location))
+        return {};
+    const QMutexLocker lock(&storedMutex);
+    return storedPrograms[static_cast<size_t>(location)];
+}
 
 const QString NotConnectedText =
     QStringLiteral("The controller is not connected (OFFLINE). Choose its port in the Setup window, or use Auto Find.");
@@ -88,6 +111,7 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         // with its prompt alone; a text before it ("EEPROM error") says the store failed.
         const bool sent = link.SendCommand(store);
         if (!sent || !link.ReceiveAcknowledgement()) {
+            knowStoredProgram(location, {});  // what the location holds is no longer known
             // Stored or not is unknown when the store command went out and no answer came;
             // an answer that reports a failure ("EEPROM error") is a plain failure.
             if (sent && !link.AcknowledgementCame())
@@ -101,6 +125,7 @@ bool DownloadProgram(Link& link, const QString& source, int location)
         message = demo ? QStringLiteral("Program has been successfully downloaded to controller location Demo Program ")
                        : QStringLiteral("Program has been successfully downloaded to controller location Program ");
         message += QString::number(n);
+        knowStoredProgram(location, source);
     }
     prompter.status(message, StatusKind::Info);
     link.setStatusPoll(true);
@@ -157,6 +182,8 @@ UploadedProgram UploadProgram(Link& link, int location)
             out.text.clear();
         }
     }
+    if (out.ok)
+        knowStoredProgram(location, out.text);
     if (!out.ok)
         link.ReportCommandFailure();
     link.setStatusPoll(true);

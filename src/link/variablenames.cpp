@@ -15,6 +15,12 @@ QStringList& VariableNames()
     return names;
 }
 
+QVector<std::optional<qint32>>& VariableValues()
+{
+    static QVector<std::optional<qint32>> values(VariableCount);
+    return values;
+}
+
 void InitVariableNames()
 {
     static const char* const first[] = {"Dist1",  "Dist2",  "Dist3",  "Speed1", "Speed2",

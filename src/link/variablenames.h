@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvanta {
@@ -13,6 +15,11 @@ constexpr int VariableCount = 64;
 
 // The module-wide name table, indexes 0 to 63. An empty entry means the variable has no name.
 QStringList& VariableNames();
+
+// The variables' values as the tool last read them from the controller or wrote them to it
+// (the Variables window), indexes 0 to 63; nothing where no value is known. The user-interface
+// thread's.
+QVector<std::optional<qint32>>& VariableValues();
 
 // Fills the table with the default names (Dist1 ... Var64).
 void InitVariableNames();

@@ -1,6 +1,8 @@
 #include "preview/preview_window.h"
 
 #include "link/atomicfile.h"
+#include "link/programtransfer.h"
+#include "link/variablenames.h"
 #include "link/prompter.h"
 #include "preview/previewplot_widget.h"
 #include "program/program_window.h"
@@ -254,6 +256,15 @@ bool PreviewWindow::runPreview()
     options.untilMs = qRound64(m_limit->value() * 1000.0);
     options.script = script.script;
     options.settings = settings();
+    // What the controller holds besides the program, as far as the tool knows it: the values
+    // of the variables, and the stored programs that the program jumps to or calls.
+    const QVector<std::optional<qint32>>& values = VariableValues();
+    for (int i = 0; i < values.size() && i < VariableCount; ++i)
+        if (values[i])
+            options.variables.append({i, *values[i]});
+    for (int location : calledLocations(m_program->doc().Lines))
+        if (const QString text = knownStoredProgram(location); !text.isEmpty())
+            options.storedPrograms.append({location, text});
     m_result = kelvanta::runPreview(*program, options);
     showResult();
     return true;

@@ -1,29 +1,11 @@
 #include "preview/previewplot_widget.h"
 
-#include "daq/daqexport.h"
-#include "daq/plotpainter.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace kelvanta {
-
-namespace {
-constexpr int MaxPlotted = 2000;  // samples a curve shows at most
-constexpr int MaxMarks = 400;     // row marks drawn at most
-constexpr double LaneHeight = 11;
-constexpr int Lanes = 11;          // outputs 1-4, inputs 1-7
-
-daq::PlotStyle plotStyle(const QFont& font)
-{
-    daq::PlotStyle s;
-    s.font = font;
-    return s;
-}
-}  // namespace
 
 PreviewPlotWidget::PreviewPlotWidget(QWidget* parent) : QWidget(parent)
 {
@@ -34,209 +16,41 @@ PreviewPlotWidget::PreviewPlotWidget(QWidget* parent) : QWidget(parent)
 
 void PreviewPlotWidget::clear()
 {
-    m_hasResult = false;
-    m_result = {};
+    m_picture.clear();
     update();
 }
 
 void PreviewPlotWidget::setResult(const PreviewResult& result, const Settings& settings)
 {
-    m_result = result;
-    m_hasResult = result.samples.size() >= 2;
-    // One sample every 2^e ms, few enough to draw.
-    int e = 0;
-    while (e < 9 && result.samples.size() / (1 << e) > MaxPlotted)
-        ++e;
-    const int step = 1 << e;
-    daq::PlotInput pos, speed;
-    for (int i = 0; i < result.samples.size(); i += step) {
-        const PreviewSample& s = result.samples[i];
-        pos.values << (settings.countsKnown() ? settings.countsToShownDistance(s.actual) : double(s.actual));
-        speed.values << (settings.countsKnown() ? settings.countsToShownSpeed(s.speed) : double(s.speed));
-    }
-    pos.type = 1;
-    speed.type = 2;
-    pos.exponent = speed.exponent = e;
-    pos.timeInSeconds = speed.timeInSeconds = true;
-    pos.valueFormat = daq::valueFormat(1, settings);
-    speed.valueFormat = daq::valueFormat(2, settings);
-    pos.yTitle = daq::yAxisTitle(1, settings);
-    speed.yTitle = daq::yAxisTitle(2, settings);
-    m_position = pos;
-    m_speed = speed;
+    m_picture.setResult(result, settings);
     update();
 }
 
 void PreviewPlotWidget::setSelectedRow(int row)
 {
-    if (row == m_selectedRow)
+    if (row == m_picture.selectedRow())
         return;
-    m_selectedRow = row;
+    m_picture.setSelectedRow(row);
     update();
-}
-
-PreviewPlotWidget::Areas PreviewPlotWidget::areas() const
-{
-    const double timelineHeight = Lanes * LaneHeight + 24;
-    const double plots = std::max(100.0, height() - timelineHeight);
-    Areas a;
-    a.position = QRectF(0, 0, width(), plots / 2);
-    a.speed = QRectF(0, plots / 2, width(), plots / 2);
-    a.timeline = QRectF(0, plots, width(), height() - plots);
-    return a;
-}
-
-daq::PlotModel PreviewPlotWidget::model(const daq::PlotInput& input, const QRectF& area) const
-{
-    return daq::computePlot(input, daq::twipsOf(area.width()), daq::twipsOf(area.height()));
-}
-
-// A curve the painter cannot draw (the carrier never moved) still has its time axis here.
-constexpr double FallbackLeft = 110, FallbackRight = 20;
-
-double PreviewPlotWidget::xOfTime(const daq::PlotModel& m, const QRectF& area, double ms) const
-{
-    if (!m.ok || m.msPerIndex <= 0) {
-        const double span = std::max(1.0, area.width() - FallbackLeft - FallbackRight);
-        return area.left() + FallbackLeft + span * ms / std::max<double>(1.0, double(m_result.endMs));
-    }
-    return area.left() + m.xOfTime(ms) / daq::twipsOf(1.0);
-}
-
-double PreviewPlotWidget::timeOfX(const daq::PlotModel& m, const QRectF& area, double x) const
-{
-    if (!m.ok || m.msPerIndex <= 0) {
-        const double span = std::max(1.0, area.width() - FallbackLeft - FallbackRight);
-        return (x - area.left() - FallbackLeft) / span * double(m_result.endMs);
-    }
-    return m.timeAt(daq::twipsOf(x - area.left()));
-}
-
-void PreviewPlotWidget::paintRows(QPainter& p, const daq::PlotModel& m, const QRectF& area, bool labels) const
-{
-    const double top = m.ok ? area.top() + (m.Ybase - m.Yspan) / daq::twipsOf(1.0) : area.top() + 10;
-    const double bottom = m.ok ? area.top() + m.Ybase / daq::twipsOf(1.0) : area.bottom() - 10;
-    const double left = xOfTime(m, area, 0), right = xOfTime(m, area, double(m_result.endMs));
-    // The spans of the selected row.
-    if (m_selectedRow > 0) {
-        for (int i = 0; i < m_result.rowsRun.size(); ++i) {
-            if (m_result.rowsRun[i].row != m_selectedRow)
-                continue;
-            const double from = xOfTime(m, area, double(m_result.rowsRun[i].timeMs));
-            const double to = i + 1 < m_result.rowsRun.size() ? xOfTime(m, area, double(m_result.rowsRun[i + 1].timeMs)) : right;
-            p.fillRect(QRectF(QPointF(from, top), QPointF(std::max(to, from + 1.5), bottom)), QColor(255, 200, 0, 90));
-        }
-    }
-    p.setPen(QPen(QColor(150, 150, 150), 0, Qt::DotLine));
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
-    p.setFont(small);
-    double lastLabel = -1e9;
-    const int marks = std::min<int>(MaxMarks, m_result.rowsRun.size());
-    for (int i = 0; i < marks; ++i) {
-        const double x = xOfTime(m, area, double(m_result.rowsRun[i].timeMs));
-        if (x < left - 1 || x > right + 1)
-            continue;
-        p.drawLine(QPointF(x, top), QPointF(x, bottom));
-        if (labels && x - lastLabel > 22) {
-            p.drawText(QPointF(x + 2, top + 10), QString::number(m_result.rowsRun[i].row));
-            lastLabel = x;
-        }
-    }
-}
-
-void PreviewPlotWidget::paintTimeline(QPainter& p, const daq::PlotModel& m, const QRectF& plotArea, const QRectF& area) const
-{
-    const double left = xOfTime(m, plotArea, 0);
-    const double right = xOfTime(m, plotArea, double(m_result.endMs));
-    p.setFont(font());
-    const QFontMetricsF fm(font());
-    for (int lane = 0; lane < Lanes; ++lane) {
-        const bool output = lane < 4;
-        const int number = output ? lane + 1 : lane - 3;
-        const double y = area.top() + 8 + lane * LaneHeight;
-        p.setPen(Qt::black);
-        const QString name = (output ? QStringLiteral("Out %1") : QStringLiteral("In %1")).arg(number);
-        p.drawText(QRectF(0, y - 2, left - 6, LaneHeight), Qt::AlignRight | Qt::AlignVCenter, name);
-        p.setPen(QColor(220, 220, 220));
-        p.drawLine(QPointF(left, y + LaneHeight - 2), QPointF(right, y + LaneHeight - 2));
-        const QColor on = output ? QColor(200, 40, 40) : QColor(30, 90, 200);
-        // Runs of "on" (an output set, an input closed).
-        qint64 from = -1;
-        auto bit = [&](const PreviewSample& s) {
-            return output ? (s.outputs >> (number - 1)) & 1 : (s.inputs >> (number - 1)) & 1;
-        };
-        auto bar = [&](qint64 a, qint64 b) {
-            const double x0 = xOfTime(m, plotArea, double(a)), x1 = xOfTime(m, plotArea, double(b));
-            p.fillRect(QRectF(QPointF(x0, y + 1), QPointF(std::max(x1, x0 + 1), y + LaneHeight - 3)), on);
-        };
-        for (const PreviewSample& s : m_result.samples) {
-            if (bit(s) && from < 0)
-                from = s.timeMs;
-            else if (!bit(s) && from >= 0) {
-                bar(from, s.timeMs);
-                from = -1;
-            }
-        }
-        if (from >= 0)
-            bar(from, m_result.endMs);
-    }
-    Q_UNUSED(fm);
 }
 
 void PreviewPlotWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    if (!m_hasResult) {
-        p.setPen(Qt::gray);
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Run the preview to see the move before the actuator makes it."));
-        return;
-    }
-    const Areas a = areas();
-    const daq::PlotStyle style = plotStyle(font());
-    const daq::PlotModel pm = model(m_position, a.position);
-    const daq::PlotModel sm = model(m_speed, a.speed);
-    daq::paintPlot(p, pm, a.position, style);
-    daq::paintPlot(p, sm, a.speed, style);
-    if (!pm.ok) {
-        p.setPen(Qt::gray);
-        p.drawText(a.position.adjusted(0, 0, 0, a.speed.height()), Qt::AlignCenter,
-                   QStringLiteral("The carrier stands still during the whole run."));
-    }
-    // The row marks and the selected row's spans over the curves (the painter fills its area).
-    p.save();
-    paintRows(p, pm, a.position, true);
-    paintRows(p, sm, a.speed, false);
-    p.restore();
-    paintTimeline(p, pm, a.position, a.timeline);
+    m_picture.paint(p, QSizeF(size()), font());
 }
 
-int PreviewPlotWidget::rowAtPoint(const QPointF& pos) const
-{
-    if (!m_hasResult)
-        return 0;
-    const Areas a = areas();
-    const bool inSpeed = a.speed.contains(pos);
-    const QRectF area = inSpeed ? a.speed : a.position;
-    const daq::PlotModel m = model(inSpeed ? m_speed : m_position, area);
-    const double ms = timeOfX(m, area, pos.x());
-    if (ms < 0 || ms > double(m_result.endMs))
-        return 0;
-    return m_result.rowAt(qint64(std::lround(ms)));
-}
+int PreviewPlotWidget::rowAtPoint(const QPointF& pos) const { return m_picture.rowAtPoint(QSizeF(size()), pos); }
 
 void PreviewPlotWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_hasResult)
+    if (event->button() != Qt::LeftButton || !m_picture.hasResult())
         return;
     const int row = rowAtPoint(event->position());
     if (row <= 0)
         return;
     setSelectedRow(row);
-    const Areas a = areas();
-    const daq::PlotModel m = model(m_position, a.position);
-    Q_EMIT rowClicked(row, qint64(std::lround(timeOfX(m, a.position, event->position().x()))));
+    Q_EMIT rowClicked(row, qint64(std::lround(m_picture.timeAtPoint(QSizeF(size()), event->position()))));
 }
 
 }  // namespace kelvanta

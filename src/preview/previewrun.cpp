@@ -111,6 +111,7 @@ private:
     bool inputsChanged = false;  // in this millisecond, before the program has seen them
     bool faultSeen = false;
     int beyondEndRow = -1;
+    bool inOurProgram = true;  // the next line to run is one of the program's, not a stored one's
 };
 
 void Run::setUp()
@@ -126,8 +127,20 @@ void Run::setUp()
     for (const auto& [index, value] : o.variables)
         controller.setVariable(index, value);
     if (!o.variables.isEmpty())
-        note << QStringLiteral("%1 variable values").arg(o.variables.size());
-    // The program goes in as a download puts it there.
+        note << (o.variables.size() == 1 ? QStringLiteral("1 variable value")
+                                         : QStringLiteral("%1 variable values").arg(o.variables.size()));
+    // The stored programs, then the program, go in as downloads put them there.
+    QStringList stored;
+    for (const auto& [location, text] : o.storedPrograms) {
+        if (location < 0 || location > 9)
+            continue;
+        controller.feed("L\r" + text.toLatin1() + "\x03");
+        controller.feed("J" + QByteArray::number(location) + "\r");
+        stored << QString::number(location);
+    }
+    if (!stored.isEmpty())
+        note << QStringLiteral("stored program%1 %2").arg(stored.size() > 1 ? QStringLiteral("s") : QString(),
+                                                          stored.join(QStringLiteral(", ")));
     controller.feed("L\r" + p.text.toLatin1() + "\x03");
     controller.takeOutput();
     r.setupNote = note.join(QStringLiteral(", "));
@@ -141,8 +154,12 @@ void Run::setUp()
 
 void Run::onLine(int line, const QString& text)
 {
+    // The listener hears of a line once it has run: a call or a jump to a stored program has
+    // already left this program, a return has already come back to it.
     const sim::ProgramInterpreter& interpreter = controller.device().interpreter;
-    if (interpreter.callDepth() > 0 || interpreter.program() != u'0') {
+    const bool ours = inOurProgram;
+    inOurProgram = interpreter.callDepth() == 0 && interpreter.program() == u'0';
+    if (!ours) {
         row = 0;  // a stored program's lines: none of ours
         return;
     }
@@ -214,7 +231,9 @@ void Run::sample()
 void Run::afterStep()
 {
     const sim::Device& d = controller.device();
-    if (d.error() && !faultSeen) {
+    // A program error stops the program without a fault in the history (its code stays "0"):
+    // that one is found once the run is over.
+    if (d.error() && !faultSeen && d.state.faultCodes.back() != u'0') {
         faultSeen = true;
         const QChar code = d.state.faultCodes.back();
         if (code == u'4' || code == u'5') {
@@ -409,6 +428,19 @@ std::optional<PreviewProgram> previewProgram(const ProgramRows& rows, const Sett
     p.lastRow = g.LastRealRow;
     p.rows = rows;
     return p;
+}
+
+QVector<int> calledLocations(const ProgramRows& rows)
+{
+    QVector<int> locations;
+    for (const ProgramLine& l : rows) {
+        bool ok = false;
+        const int location = static_cast<int>(l.LineNum.toDouble(&ok));
+        if (l.isJump() && l.JumpProgram && ok && location >= 0 && location <= 9 && !locations.contains(location))
+            locations.append(location);
+    }
+    std::sort(locations.begin(), locations.end());
+    return locations;
 }
 
 int rowOfLine(const PreviewProgram& program, int line)

@@ -39,6 +39,8 @@ struct PreviewOptions {
     // its power-on settings.
     std::optional<Settings> settings;
     QVector<std::pair<int, qint32>> variables;  // index 0-63, value in counts
+    // Programs stored at locations 0-9 (controller text), stored before the program is loaded.
+    QVector<std::pair<int, QString>> storedPrograms;
     int samplePeriodMs = 1;
 };
 
@@ -110,6 +112,9 @@ PreviewResult runPreview(const PreviewProgram& program, const PreviewOptions& op
 // generation stops (an unknown command or a value that cannot be written, said through the
 // prompter).
 std::optional<PreviewProgram> previewProgram(const ProgramRows& rows, const Settings& settings, Prompter& prompter);
+
+// The stored locations (0-9) that the rows jump to or call.
+QVector<int> calledLocations(const ProgramRows& rows);
 
 // The row whose lines hold controller line `line` (from 0); 0 when none does.
 int rowOfLine(const PreviewProgram& program, int line);

@@ -2,8 +2,13 @@
 
 #include "cli/clirun.h"
 
+#include "sim/devicestate.h"
+
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kelvanta::testing;
@@ -50,7 +55,118 @@ TEST(CliPreview, PrintsRowsFindingsAndCycleAndWritesTheTrace)
     EXPECT_EQ(refused.code, 2);
     EXPECT_TRUE(refused.err.contains("Line 1: \"at 0.5 s push input 2\" is not an event")) << refused.err.constData();
     EXPECT_EQ(runTool({"preview", "--until", "0", program}).code, 2);
-    EXPECT_EQ(runTool({"preview", program, "-o", dir.filePath("trace.png")}).code, 2);
+}
+
+// A setup file in millimetres for the 1 in. bore: a 3 in. (76.2 mm) stroke, the forward
+// software limit at 2.5 in. (63.5 mm) unless `soft` is "0".
+QByteArray shortStrokeSetup(const char* soft)
+{
+    return QByteArray("[General]\r\nReference=Harlenby Kelvanta Software\r\n[Setup]\r\n"
+                      "Monitor=1.5\r\nIn-Position Band=0.25\r\nIn Pos Timeout=2.5\r\nHolding Torque=50\r\n"
+                      "AutoExec=0\r\nPassword=\r\nEnableSoft=") +
+           soft +
+           "\r\nSpeed Error=500.0\r\nSpeed Limit=1000.0\r\n"
+           "Reverse Limit=-12.7\r\nForward Limit=63.5\r\nDistance Unit2=mm\r\nSpeed Unit=mm/sec\r\n"
+           "Distance Unit=\r\nTime Unit=sec\r\nSpeed=127.0\r\nAccel Time=0.1\r\nDecel Time=0.1\r\n"
+           "KT=30\r\nKV=8\r\nKI=3\r\nKP=40\r\nPos Comp=0\r\nCOM Port=Unknown\r\n"
+           "Stroke=76.2\r\nIn Position Valves=Energized\r\nOrientation=Horizontal\r\n";
+}
+
+// The last actual position of a trace written as CSV.
+int lastActual(const QString& csv)
+{
+    const QList<QByteArray> last = bytesOf(csv).trimmed().split('\n').last().split(',');
+    return last.size() == 7 ? last[3].toInt() : -1;
+}
+
+TEST(CliPreview, TheControllerIsSetUpFromASetupFile)
+{
+    QTemporaryDir dir;
+    // Forward 5 in. at 10 in/s, end: inside the power-on 10 in. stroke.
+    const QString program = writeFile(dir, "long.prg", "SP1B17\rTA64\rTD64\rFLD8B\rEN0000\rEN\r\r\n");
+    const QString csv = dir.filePath("trace.csv");
+    const CliRun plain = runTool({"preview", program, "-o", csv});
+    EXPECT_EQ(plain.code, 0) << plain.out.constData();
+    EXPECT_TRUE(plain.out.contains("No findings.")) << plain.out.constData();
+    EXPECT_NEAR(lastActual(csv), 0xD8B, 20);
+
+    // The same program on a controller with a 3 in. stroke: the soft limit at 2.5 in. refuses
+    // the move before the carrier moves; without soft limits it runs against the end of the stroke.
+    const int stroke = static_cast<int>(std::lround(3.0 / kelvanta::sim::inchesPerCount(0)));
+    const struct {
+        const char* soft;
+        const char* finding;
+        int low, high;  // where the carrier ends
+    } cases[] = {{"1", "Row 1: the move reaches the forward software limit (1734 counts)", 0, 0},
+                 {"0", "Row 1: the move drives the carrier against the forward end of its travel", stroke - 30, stroke + 30}};
+    for (const auto& c : cases) {
+        const QString setup = writeFile(dir, QStringLiteral("short%1.stp").arg(c.soft), shortStrokeSetup(c.soft));
+        const CliRun r = runTool({"preview", program, "--setup", setup, "-o", csv});
+        EXPECT_EQ(r.code, 1) << c.soft << r.out.constData() << r.err.constData();
+        EXPECT_TRUE(r.out.contains(c.finding)) << r.out.constData();
+        EXPECT_GE(lastActual(csv), c.low) << c.soft;
+        EXPECT_LE(lastActual(csv), c.high) << c.soft;
+    }
+
+    // A setup file that cannot be used: a clear message, exit 2, nothing run.
+    QByteArray notNumber = shortStrokeSetup("1");
+    notNumber.replace("Stroke=76.2", "Stroke=long");
+    QByteArray foreign = shortStrokeSetup("1");
+    foreign.replace("Harlenby Kelvanta Software", "Somebody Else");
+    const struct {
+        QString file;
+        const char* message;
+    } bad[] = {{dir.filePath("missing.stp"), "there is no setup file"},
+               {writeFile(dir, "notnumber.stp", notNumber), "was not loaded"},
+               {writeFile(dir, "foreign.stp", foreign), "is not a setup file of this program"}};
+    for (const auto& b : bad) {
+        const CliRun r = runTool({"preview", program, "--setup", b.file});
+        EXPECT_EQ(r.code, 2) << b.message;
+        EXPECT_TRUE(r.err.contains("kelvanta-cli preview: ")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(b.message)) << r.err.constData();
+        EXPECT_FALSE(r.out.contains("Rows in the order")) << r.out.constData();
+    }
+}
+
+// kelvanta-cli hands a preview drawn as a picture to kelvanta-cli-plot, which draws it.
+TEST(CliPreview, DrawsTheTraceAsPngOrSvg)
+{
+    QTemporaryDir dir;
+    const QString program = writeFile(dir, "moves.prg",
+                                      "SP1B17\rTA64\rTD64\rFL56B\rSO00010001\rWT12C\rSP1B17\rTA64\rTD64\r"
+                                      "FLFFFFFD4B\rSO00010002\rEN0000\rEN\r\r\n");
+    for (const char* name : {"trace.png", "trace.svg", "TRACE.PNG", "--output=trace2.svg"}) {
+        const bool option = QByteArray(name).startsWith("--");
+        const QString file = dir.filePath(option ? QString::fromLatin1(name).mid(9) : QString::fromLatin1(name));
+        QProcess tool;
+        tool.start(QStringLiteral(KELVANTA_CLI_PROGRAM),
+                   option ? QStringList{"preview", program, "--output=" + file} : QStringList{"preview", program, "-o", file});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0) << name << tool.readAllStandardError().toStdString();
+        EXPECT_TRUE(tool.readAllStandardOutput().contains("No findings.")) << name;
+        const QByteArray bytes = bytesOf(file);
+        if (file.endsWith(".svg")) {
+            EXPECT_TRUE(bytes.contains("<svg")) << name;
+            EXPECT_TRUE(bytes.contains("viewBox=\"0 0 1000 700\"")) << bytes.left(600).constData();
+            EXPECT_TRUE(bytes.contains("<path") || bytes.contains("<polyline")) << name;
+        } else {
+            const QImage image = QImage::fromData(bytes, "PNG");
+            ASSERT_FALSE(image.isNull()) << name;
+            EXPECT_EQ(image.size(), QSize(1000, 700));
+            // Something is drawn in red (the curve, output 1's bar) on the white page.
+            bool red = false;
+            for (int y = 0; y < image.height() && !red; y += 2)
+                for (int x = 0; x < image.width() && !red; x += 2)
+                    red = qRed(image.pixel(x, y)) > 150 && qGreen(image.pixel(x, y)) < 80;
+            EXPECT_TRUE(red) << name;
+        }
+    }
+    // Another kind of file: exit 2, named, nothing written.
+    const QString pdf = dir.filePath("trace.pdf");
+    const CliRun r = runTool({"preview", program, "-o", pdf});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains("name a file ending in .csv, .png or .svg")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST_F(ControllerFixture, VariablesAreReadEditedWrittenAndReset)
     ASSERT_TRUE(read);
     EXPECT_EQ(window->grid()->item(12, 1)->text(), "Count1");
     EXPECT_EQ(window->grid()->item(12, 2)->text(), "0.00");
+    // The tool keeps the values it read (the preview sets its controller up with them).
+    EXPECT_EQ(VariableValues()[12], std::optional<qint32>(0));
     window->hexAddress()->setChecked(true);
     EXPECT_EQ(window->grid()->item(63, 0)->text(), "803Fh");
 
@@ -142,12 +144,14 @@ TEST_F(ControllerFixture, VariablesAreReadEditedWrittenAndReset)
     waitFor([&] { return read; });
     EXPECT_EQ(again->grid()->item(3, 1)->text(), "Parts");
     EXPECT_EQ(again->grid()->item(3, 2)->text(), "-25.00");
+    EXPECT_EQ(VariableValues()[3], std::optional<qint32>(-25));
 
     prompter.answer(Answer::Yes);
     again->resetButton()->click();
     waitFor([&] { return !again->busy(); });
     waitFor([&] { return again->grid()->item(3, 2)->text() == QLatin1String("0.00"); });
     EXPECT_EQ(again->grid()->item(3, 2)->text(), "0.00");
+    EXPECT_EQ(VariableValues()[3], std::optional<qint32>(0));
     delete again;
 }
 

@@ -30,9 +30,8 @@ TEST_F(Preview, TraceMatchesTheSimulatedControllerRunningTheDownloadedProgram)
     SimOptions o;
     o.paced = false;
     SimulatedController c(o);
-    for (const QString& command : settingsCommands(settings, true))
-        c.feed(command.toLatin1() + "\r");
-    c.feed("L\r" + p.text.toLatin1() + "\x03\rr\r");
+    downloadTo(c, settings, p);
+    c.feed("r\r");
     int worst = 0;
     for (const PreviewSample& s : r.samples) {
         ASSERT_EQ(c.now(), s.timeMs);
@@ -122,6 +121,40 @@ TEST_F(Preview, VariableValuesAndTheSettingsReachTheController)
     for (const PreviewSample& s : r.samples)
         peak = std::max(peak, std::abs(s.speed));
     EXPECT_NEAR(peak, settings.speedToCounts(5.0), settings.speedToCounts(5.0) * 0.05);
+}
+
+TEST_F(Preview, TheStoredProgramsTheProgramCallsAreStoredFirst)
+{
+    // Program 3: wait 0.1 s, output 1 on, back to the caller.
+    put(1, {.command = "WT", .Data = 100});
+    put(2, {.command = "SO", .condition = "1", .Output = 1});
+    put(3, {.command = "RE", .Data = 54});
+    put(4, {.command = "EN", .Data = 0});
+    const QString three = program().text;
+    doc.ClearProgram();
+    // Call program 3, output 2 on, end.
+    put(1, {.command = "GT", .LineNum = 3, .Condition2 = "Call", .JumpProgram = true});
+    put(2, {.command = "SO", .condition = "1", .Output = 2});
+    put(3, {.command = "EN", .Data = 0});
+    EXPECT_EQ(calledLocations(doc.Lines), QVector<int> {3});
+
+    // A fresh controller holds no program 3.
+    const PreviewResult alone = run();
+    EXPECT_EQ(alone.end, PreviewResult::End::Error);
+    ASSERT_FALSE(alone.findings.isEmpty());
+    EXPECT_TRUE(alone.findings.first().text.contains("does not hold")) << alone.findings.first().text.toStdString();
+
+    PreviewOptions options;
+    options.storedPrograms = {{3, three}};
+    const PreviewResult r = run(options);
+    ASSERT_EQ(r.end, PreviewResult::End::Finished) << endText(r).toStdString();
+    EXPECT_TRUE(r.findings.isEmpty()) << (r.findings.isEmpty() ? std::string() : r.findings.first().text.toStdString());
+    // The called program's lines are not rows of this program: row 2 follows row 1 after them.
+    EXPECT_EQ(rowsInOrder(r, 10), (QVector<int> {1, 2, 3}));
+    ASSERT_EQ(r.startsOf(2).size(), 1);
+    EXPECT_GE(r.startsOf(2)[0], 100);
+    EXPECT_EQ(r.samples.last().outputs, 0b0011);
+    EXPECT_TRUE(r.setupNote.contains("stored program 3")) << r.setupNote.toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "preview/previewrun.h"
 #include "program/programfixture.h"
+#include "setup/settingstransfer.h"
+#include "sim/simulatedcontroller.h"
 
 namespace kelvanta::testing {
 
@@ -54,6 +56,14 @@ struct PreviewFixture : ProgramFixture {
                 .Deceltime = 100, .Setting2 = 0};
     }
 };
+
+// Downloads the settings and the program into a controller as the tool does (not started).
+inline void downloadTo(SimulatedController& c, const Settings& settings, const PreviewProgram& p)
+{
+    for (const QString& command : settingsCommands(settings, true))
+        c.feed(command.toLatin1() + "\r");
+    c.feed("L\r" + p.text.toLatin1() + "\x03\r");
+}
 
 inline QVector<int> rowsInOrder(const PreviewResult& r, int count)
 {

@@ -2,6 +2,8 @@
 // the input it waits for, reads and keeps the input script beside the program file, and the
 // graph, the findings and the program window select rows for one another.
 
+#include "link/programtransfer.h"
+#include "link/variablenames.h"
 #include "preview/preview_window.h"
 #include "preview/previewplot_widget.h"
 #include "program/program_window.h"
@@ -9,6 +11,7 @@
 #include "setup/settings.h"
 #include "shell/main_window.h"
 #include "shellsupport.h"
+#include "support/simulated_link.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,23 +23,37 @@ using namespace kelvanta;
 
 namespace {
 
-TEST(PreviewWindow, RunsTheProgramKeepsItsScriptAndSelectsRows)
-{
-    test::app();
-    ScriptedPrompter prompter;
-    MainWindow w;
-    w.setPrompter(&prompter);
-    w.setStartupScanEnabled(false);
-    w.setController(std::make_shared<test::FakeController>());
-    w.resize(1100, 760);
-    w.show();
-    w.btnFunction_Click(2);
-    ProgramWindow* pw = w.programming().NewProgramWindow();
-    ASSERT_NE(pw, nullptr);
-    auto put = [pw](int row, const ProgramLine& line) {
+// The main window in Programming with a new program window, as a user starts.
+struct Programming {
+    Programming()
+    {
+        w.setPrompter(&prompter);
+        w.setStartupScanEnabled(false);
+        w.setController(std::make_shared<test::FakeController>());
+        w.resize(1100, 760);
+        w.show();
+        w.btnFunction_Click(2);
+        pw = w.programming().NewProgramWindow();
+    }
+    void put(int row, const ProgramLine& line)
+    {
         pw->doc().SelectRow(row);
         pw->doc().UpdateCurLine(line);
-    };
+    }
+
+    QApplication& app = test::app();
+    ScriptedPrompter prompter;
+    MainWindow w;
+    ProgramWindow* pw = nullptr;
+};
+
+TEST(PreviewWindow, RunsTheProgramKeepsItsScriptAndSelectsRows)
+{
+    Programming scene;
+    MainWindow& w = scene.w;
+    ProgramWindow* pw = scene.pw;
+    ASSERT_NE(pw, nullptr);
+    auto put = [&scene](int row, const ProgramLine& line) { scene.put(row, line); };
     put(1, {.command = "WT", .Data = 200});
     put(2, {.command = "WI", .condition = "0", .Output = 3});
     put(3, {.command = "SO", .condition = "1", .Output = 2});
@@ -100,6 +117,38 @@ TEST(PreviewWindow, RunsTheProgramKeepsItsScriptAndSelectsRows)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->scriptText(), QStringLiteral("at 1 s close input 3\n"));
     EXPECT_EQ(preview->result().end, PreviewResult::End::Finished);
+    w.setForceClose(true);
+}
+
+// The controller of the preview holds what the tool knows the real one holds: the variables'
+// values as the Variables window read them, and the stored programs as the tool downloaded them.
+TEST(PreviewWindow, SetsTheControllerUpWithTheVariablesAndStoredProgramsTheToolHolds)
+{
+    Programming scene;
+    MainWindow& w = scene.w;
+    ASSERT_NE(scene.pw, nullptr);
+    auto put = [&scene](int row, const ProgramLine& line) { scene.put(row, line); };
+    // Wait as long as variable 1 says, call program 3, end.
+    put(1, {.command = "WT", .Data = "\\8000h"});
+    put(2, {.command = "GT", .LineNum = 3, .Condition2 = "Call", .JumpProgram = true});
+    put(3, {.command = "EN", .Data = 0});
+
+    VariableValues()[0] = 250;
+    kelvanta::testing::SimulatedLink controller;
+    ASSERT_TRUE(controller.connect());
+    ASSERT_TRUE(DownloadProgram(controller.link, QStringLiteral("SO00010001\rRE54\rEN\r"), 3));
+
+    w.action(MenuItem::Preview)->trigger();
+    auto* preview = w.findChild<PreviewWindow*>(QStringLiteral("PreviewWindow"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(preview, nullptr);
+    const PreviewResult& r = preview->result();
+    EXPECT_EQ(r.end, PreviewResult::End::Finished) << endText(r).toStdString();
+    EXPECT_EQ(r.startsOf(2), QVector<qint64> {250});
+    ASSERT_FALSE(r.samples.isEmpty());
+    EXPECT_EQ(r.samples.last().outputs, 0b0001);  // program 3 switched output 1 on
+    EXPECT_TRUE(r.setupNote.contains("1 variable value")) << r.setupNote.toStdString();
+
+    VariableValues()[0].reset();
     w.setForceClose(true);
 }
 
