@@ -278,11 +278,9 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     auto* dl = new QVBoxLayout(dir);
     // Option 0 is backward, option 1 forward; a shaft's Data 1 turns clockwise, as in the move
     // and Home editors and the line descriptions.
-    QButtonGroup* directions = addOptionGroup(dl, directionCaptions(rotary), dir);
+    QButtonGroup* directions = addDirectionOptions(dl, rotary, dir);
     m_forward = optionButton(directions, 0);
     m_backward = optionButton(directions, 1);
-    m_forward->setObjectName(QStringLiteral("optForward"));
-    m_backward->setObjectName(QStringLiteral("optBackward"));
     // A new line has no direction chosen until the user picks one.
     selectOption(directions, -1);
     moveLayout->addWidget(dir, 0, 1);

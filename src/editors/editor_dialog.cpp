@@ -83,6 +83,14 @@ QStringList directionCaptions(bool rotary)
     return {QStringLiteral("Forward (toward brake)"), QStringLiteral("Backward (away from brake)")};
 }
 
+QButtonGroup* addDirectionOptions(QBoxLayout* layout, bool rotary, QObject* owner)
+{
+    QButtonGroup* directions = addOptionGroup(layout, directionCaptions(rotary), owner);
+    directions->button(0)->setObjectName(QStringLiteral("optForward"));
+    directions->button(1)->setObjectName(QStringLiteral("optBackward"));
+    return directions;
+}
+
 QString variableShownName(const QString& key)
 {
     try {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
@@ -65,6 +66,8 @@ QString inputName(int n);
 QString outputName(int n);
 // The captions of the two directions of travel: forward (clockwise on a shaft), then backward.
 QStringList directionCaptions(bool rotary);
+// The forward and backward options ("optForward", "optBackward", places 0 and 1) in the layout.
+QButtonGroup* addDirectionOptions(QBoxLayout* layout, bool rotary, QObject* owner);
 // The name a variable box shows for a variable's key: its name, or the key when it has none.
 QString variableShownName(const QString& key);
 

@@ -99,11 +99,9 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     moveLayout->addWidget(type, 0, 1);
     m_direction = new QGroupBox(QStringLiteral("Direction"), moveTab);
     auto* dirLayout = new QVBoxLayout(m_direction);
-    QButtonGroup* directions = addOptionGroup(dirLayout, directionCaptions(rotary), m_direction);
+    QButtonGroup* directions = addDirectionOptions(dirLayout, rotary, m_direction);
     m_forward = optionButton(directions, 0);
     m_backward = optionButton(directions, 1);
-    m_forward->setObjectName(QStringLiteral("optForward"));
-    m_backward->setObjectName(QStringLiteral("optBackward"));
     moveLayout->addWidget(m_direction, 1, 1);
     m_teach = new QPushButton(QStringLiteral("&Teach Position"), moveTab);
     m_teach->setObjectName(QStringLiteral("btnTeach"));
