@@ -3,7 +3,9 @@
 #include "link/encodings.h"
 #include "link/variablenames.h"
 #include "setup/settings.h"
+#include "ui/formrows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -267,7 +269,7 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     auto* grid = new QGridLayout(params);
     grid->addWidget(new QLabel(QStringLiteral("Variable"), params), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Value"), params), 0, 2);
-    m_speed = new ValueVariableRow(grid, 1, QStringLiteral("Speed"), s.SpeedUnit.name, params);
+    m_speed = new ValueVariableRow(grid, QStringLiteral("Speed"), s.SpeedUnit.name, params);
     m_speed->field()->setObjectName(QStringLiteral("Velocity"));
     m_speed->field()->setBounds(0.01, 9000000000.0, decimalPlaces(s.SpeedUnit.format));
     grid->setRowStretch(2, 1);
@@ -276,21 +278,19 @@ FdSensorDialog::FdSensorDialog(const ProgramLine& current, QWidget* parent)
     auto* dl = new QVBoxLayout(dir);
     // Option 0 is backward, option 1 forward; a shaft's Data 1 turns clockwise, as in the move
     // and Home editors and the line descriptions.
-    m_forward = new QRadioButton(rotary ? QStringLiteral("Clockwise (CW)") : QStringLiteral("Forward (toward brake)"), dir);
-    m_backward = new QRadioButton(rotary ? QStringLiteral("Counter Clockwise (CCW)") : QStringLiteral("Backward (away from brake)"), dir);
-    m_forward->setObjectName(QStringLiteral("optForward"));
-    m_backward->setObjectName(QStringLiteral("optBackward"));
-    dl->addWidget(m_forward);
-    dl->addWidget(m_backward);
+    QButtonGroup* directions = addDirectionOptions(dl, rotary, dir);
+    m_forward = optionButton(directions, 0);
+    m_backward = optionButton(directions, 1);
+    // A new line has no direction chosen until the user picks one.
+    selectOption(directions, -1);
     moveLayout->addWidget(dir, 0, 1);
     auto* pos = new QGroupBox(QStringLiteral("Positioning"), movePage);
     auto* pl = new QVBoxLayout(pos);
-    m_atDecel = new QRadioButton(QStringLiteral("Position at Point of Deceleration"), pos);
-    m_atInput = new QRadioButton(QStringLiteral("Position at Input Signal"), pos);
+    QButtonGroup* positioning = addOptionGroup(
+        pl, {QStringLiteral("Position at Point of Deceleration"), QStringLiteral("Position at Input Signal")}, pos);
+    m_atDecel = optionButton(positioning, 0);
+    m_atInput = optionButton(positioning, 1);
     m_atInput->setObjectName(QStringLiteral("optAtInput"));
-    m_atDecel->setChecked(true);
-    pl->addWidget(m_atDecel);
-    pl->addWidget(m_atInput);
     moveLayout->addWidget(pos, 1, 1);
     m_outer->addTab(movePage, QStringLiteral("Move Actuator"));
     m_tabs = new ConditionTabs(ConditionSide::Inputs, m_outer);

@@ -3,6 +3,7 @@
 #include "link/prompter.h"
 #include "link/variablenames.h"
 #include "setup/settings.h"
+#include "ui/formrows.h"
 #include "ui/icons.h"
 #include "ui/windowplacement.h"
 
@@ -74,6 +75,30 @@ int execEditorDialog(QDialog& dialog)
 
 QString inputName(int n) { return nameOr(settings().InputNames, n); }
 QString outputName(int n) { return nameOr(settings().OutputNames, n); }
+
+QStringList directionCaptions(bool rotary)
+{
+    if (rotary)
+        return {QStringLiteral("Clockwise (CW)"), QStringLiteral("Counter Clockwise (CCW)")};
+    return {QStringLiteral("Forward (toward brake)"), QStringLiteral("Backward (away from brake)")};
+}
+
+QButtonGroup* addDirectionOptions(QBoxLayout* layout, bool rotary, QObject* owner)
+{
+    QButtonGroup* directions = addOptionGroup(layout, directionCaptions(rotary), owner);
+    directions->button(0)->setObjectName(QStringLiteral("optForward"));
+    directions->button(1)->setObjectName(QStringLiteral("optBackward"));
+    return directions;
+}
+
+QString variableShownName(const QString& key)
+{
+    try {
+        return GetVariableName(key);
+    } catch (const std::exception&) {
+        return key;
+    }
+}
 
 void selectOption(QButtonGroup* group, int id)
 {
@@ -275,28 +300,16 @@ bool EditorDialog::refuse(const QString& text, bool exclamation, const QString& 
 
 // ---------------------------------------------------------------- ValueVariableRow
 
-ValueVariableRow::ValueVariableRow(QGridLayout* grid, int row, const QString& caption, const QString& unit,
-                                   QWidget* parent)
+ValueVariableRow::ValueVariableRow(QGridLayout* grid, const QString& caption, const QString& unit, QWidget* parent)
     : QObject(parent)
 {
-    m_caption = new QLabel(caption, parent);
-    m_toggle = new QToolButton(parent);
-    m_toggle->setCheckable(true);
-    m_toggle->setText(QStringLiteral("Var"));
-    m_toggle->setToolTip(QStringLiteral("Pressed: the value comes from a controller variable"));
-    m_toggle->setFocusPolicy(Qt::TabFocus);
-    m_field = new NumberField(parent);
-    m_box = new QLineEdit(parent);
-    m_box->setReadOnly(true);
-    m_box->setStyleSheet(QStringLiteral("QLineEdit { color: #1D4ED8; background: #EEF2FF; }"));
+    m_field = new NumberField;
+    const ValueVariableCells cells = addValueVariableRow(grid, caption, m_field, unit);
+    m_caption = cells.caption;
+    m_toggle = cells.toggle;
+    m_box = cells.variableBox;
     m_box->setMinimumWidth(110);
-    m_box->hide();
-    m_unit = new QLabel(unit, parent);
-    grid->addWidget(m_caption, row, 0);
-    grid->addWidget(m_toggle, row, 1);
-    grid->addWidget(m_field, row, 2);
-    grid->addWidget(m_box, row, 2);
-    grid->addWidget(m_unit, row, 3);
+    m_unit = cells.unit;
     connect(m_toggle, &QToolButton::toggled, this, &ValueVariableRow::onToggled);
 }
 
@@ -318,13 +331,7 @@ void ValueVariableRow::setValue(const ValueOrVariable& v)
     m_quiet = false;
     if (v.byVariable) {
         m_key = v.key;
-        QString name;
-        try {
-            name = GetVariableName(v.key);
-        } catch (const std::exception&) {
-            name = v.key;
-        }
-        m_box->setText(name);
+        m_box->setText(variableShownName(v.key));
     } else {
         m_field->setValue(v.shown);
     }

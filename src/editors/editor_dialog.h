@@ -10,11 +10,13 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTabWidget>
 #include <functional>
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
@@ -62,6 +64,12 @@ VariablePicker& variablePicker();
 // The display name of input or output n (1-based): its name, or the number when unnamed.
 QString inputName(int n);
 QString outputName(int n);
+// The captions of the two directions of travel: forward (clockwise on a shaft), then backward.
+QStringList directionCaptions(bool rotary);
+// The forward and backward options ("optForward", "optBackward", places 0 and 1) in the layout.
+QButtonGroup* addDirectionOptions(QBoxLayout* layout, bool rotary, QObject* owner);
+// The name a variable box shows for a variable's key: its name, or the key when it has none.
+QString variableShownName(const QString& key);
 
 class EditorDialog : public QDialog {
     Q_OBJECT
@@ -110,11 +118,11 @@ private:
 };
 
 // One quantity given by value or by variable: a toggle (pressed = by variable), the numeric
-// field, the locked blue variable box and the unit label, placed in a grid row.
+// field, the locked blue variable box and the unit label, placed on the grid's next row.
 class ValueVariableRow : public QObject {
     Q_OBJECT
 public:
-    ValueVariableRow(QGridLayout* grid, int row, const QString& caption, const QString& unit, QWidget* parent);
+    ValueVariableRow(QGridLayout* grid, const QString& caption, const QString& unit, QWidget* parent);
     NumberField* field() const { return m_field; }
     QToolButton* toggle() const { return m_toggle; }
     QLineEdit* variableBox() const { return m_box; }

@@ -6,7 +6,9 @@
 #include "program/linevalue.h"
 #include "setup/settings.h"
 #include "ui/controlleraccess.h"
+#include "ui/formrows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,10 +72,10 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
     auto* varHead = new QLabel(QStringLiteral("Variable"), params);
     grid->addWidget(varHead, 0, 1);
     const QString dist = s.DistanceUnit.name, speed = s.SpeedUnit.name, time = s.TimeUnit.name;
-    m_rows << new ValueVariableRow(grid, 1, QStringLiteral("Speed"), speed, params)
-           << new ValueVariableRow(grid, 2, QStringLiteral("Accel. Time"), time, params)
-           << new ValueVariableRow(grid, 3, QStringLiteral("Decel. Time"), time, params)
-           << new ValueVariableRow(grid, 4, rotary ? QStringLiteral("Angle") : QStringLiteral("Position"), dist, params);
+    m_rows << new ValueVariableRow(grid, QStringLiteral("Speed"), speed, params)
+           << new ValueVariableRow(grid, QStringLiteral("Accel. Time"), time, params)
+           << new ValueVariableRow(grid, QStringLiteral("Decel. Time"), time, params)
+           << new ValueVariableRow(grid, rotary ? QStringLiteral("Angle") : QStringLiteral("Position"), dist, params);
     m_rows[0]->field()->setObjectName(QStringLiteral("Velocity"));
     m_rows[1]->field()->setObjectName(QStringLiteral("AccTime"));
     m_rows[2]->field()->setObjectName(QStringLiteral("DecTime"));
@@ -89,23 +91,17 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
 
     auto* type = new QGroupBox(QStringLiteral("Move Type"), moveTab);
     auto* typeLayout = new QVBoxLayout(type);
-    m_absolute = new QRadioButton(QStringLiteral("Absolute"), type);
-    m_incremental = new QRadioButton(QStringLiteral("Incremental"), type);
+    QButtonGroup* types = addOptionGroup(typeLayout, {QStringLiteral("Absolute"), QStringLiteral("Incremental")}, type);
+    m_absolute = optionButton(types, 0);
+    m_incremental = optionButton(types, 1);
     m_absolute->setObjectName(QStringLiteral("optAbsolute"));
     m_incremental->setObjectName(QStringLiteral("optIncremental"));
-    typeLayout->addWidget(m_absolute);
-    typeLayout->addWidget(m_incremental);
     moveLayout->addWidget(type, 0, 1);
     m_direction = new QGroupBox(QStringLiteral("Direction"), moveTab);
     auto* dirLayout = new QVBoxLayout(m_direction);
-    m_forward = new QRadioButton(rotary ? QStringLiteral("Clockwise (CW)") : QStringLiteral("Forward (toward brake)"),
-                                 m_direction);
-    m_backward = new QRadioButton(
-        rotary ? QStringLiteral("Counter Clockwise (CCW)") : QStringLiteral("Backward (away from brake)"), m_direction);
-    m_forward->setObjectName(QStringLiteral("optForward"));
-    m_backward->setObjectName(QStringLiteral("optBackward"));
-    dirLayout->addWidget(m_forward);
-    dirLayout->addWidget(m_backward);
+    QButtonGroup* directions = addDirectionOptions(dirLayout, rotary, m_direction);
+    m_forward = optionButton(directions, 0);
+    m_backward = optionButton(directions, 1);
     moveLayout->addWidget(m_direction, 1, 1);
     m_teach = new QPushButton(QStringLiteral("&Teach Position"), moveTab);
     m_teach->setObjectName(QStringLiteral("btnTeach"));
@@ -125,7 +121,7 @@ FeedDialog::FeedDialog(const QString& commandType, const ProgramLine& current, Q
         layout->addWidget(tabs);
         auto* frame = new QGroupBox(QStringLiteral(" Set Output "), page);
         auto* fgrid = new QGridLayout(frame);
-        auto* row = new ValueVariableRow(fgrid, 0, QStringLiteral("After Distance Traveled"), dist, frame);
+        auto* row = new ValueVariableRow(fgrid, QStringLiteral("After Distance Traveled"), dist, frame);
         row->field()->setBounds(0.01, Highest, 2);
         row->field()->setObjectName(rowIndex == 4 ? QStringLiteral("AD1") : QStringLiteral("AD2"));
         m_rows << row;

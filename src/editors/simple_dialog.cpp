@@ -4,7 +4,9 @@
 #include "link/encodings.h"
 #include "link/variablenames.h"
 #include "setup/settings.h"
+#include "ui/formrows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,23 +39,12 @@ QLabel* note(const QString& text, QWidget* parent)
     return l;
 }
 
-// A caption, a field and a unit label in one row.
-NumberField* fieldRow(QVBoxLayout* body, QWidget* parent, const QString& caption, const QString& unit,
-                      QLabel** unitLabel = nullptr, QLabel** captionLabel = nullptr)
+// A caption, a number field and a unit on the form's next row.
+NumberField* fieldRow(QGridLayout* form, const QString& caption, const QString& unit)
 {
-    auto* row = new QHBoxLayout;
-    auto* c = new QLabel(caption, parent);
-    auto* f = new NumberField(parent);
-    auto* u = new QLabel(unit, parent);
-    row->addWidget(c);
-    row->addWidget(f, 1);
-    row->addWidget(u);
-    body->addLayout(row);
-    if (unitLabel)
-        *unitLabel = u;
-    if (captionLabel)
-        *captionLabel = c;
-    return f;
+    auto* field = new NumberField;
+    addFieldRow(form, caption, field, unit);
+    return field;
 }
 
 bool is(const ProgramLine& l, const char* command) { return l.command == QLatin1String(command); }
@@ -73,16 +64,13 @@ HomeDialog::HomeDialog(const ProgramLine& current, QWidget* parent)
     const Settings& s = settings();
     const bool rotary = s.edition == Edition::Rotary;
     auto* dir = new QGroupBox(QStringLiteral("Direction"), this);
-    auto* dl = new QVBoxLayout(dir);
-    m_backward = new QRadioButton(rotary ? QStringLiteral("Counter Clockwise (CCW)")
-                                         : QStringLiteral("Backward (away from brake)"), dir);
-    m_forward = new QRadioButton(rotary ? QStringLiteral("Clockwise (CW)") : QStringLiteral("Forward (toward brake)"),
-                                 dir);
+    const QStringList directions = directionCaptions(rotary);
+    QButtonGroup* options = addOptionGroup(new QVBoxLayout(dir), {directions[1], directions[0]}, dir);
+    m_backward = optionButton(options, 0);
+    m_forward = optionButton(options, 1);
     m_forward->setObjectName(QStringLiteral("optForward"));
-    dl->addWidget(m_backward);
-    dl->addWidget(m_forward);
     body()->addWidget(dir);
-    m_speed = fieldRow(body(), this, QStringLiteral("Speed"), s.SpeedUnit.name);
+    m_speed = fieldRow(addFieldGrid(body()), QStringLiteral("Speed"), s.SpeedUnit.name);
     m_speed->setObjectName(QStringLiteral("txtSpeed"));
     m_speed->setBounds(0, rotary ? 9000 : homingLimitShown(s), 3);
     if (!rotary) {
@@ -127,7 +115,7 @@ bool HomeDialog::build(ProgramLine& line)
 HoldTorDialog::HoldTorDialog(const ProgramLine& current, QWidget* parent)
     : EditorDialog(QStringLiteral("Hold_Tor"), QStringLiteral("Set Holding Torque"), 4, parent)
 {
-    m_torque = fieldRow(body(), this, QStringLiteral("Holding Torque"), QStringLiteral("%"));
+    m_torque = fieldRow(addFieldGrid(body()), QStringLiteral("Holding Torque"), QStringLiteral("%"));
     m_torque->setObjectName(QStringLiteral("txtTorque"));
     m_torque->setBounds(5, 100, 0);
     const double units = is(current, "HT") ? current.Data.toDouble() : settings().HoldingTorque;
@@ -166,28 +154,18 @@ ValueOrVariableDialog::ValueOrVariableDialog(const QString& objectName, const QS
     : EditorDialog(objectName, title, picture, parent)
 {
     auto* options = new QHBoxLayout;
-    m_byValue = new QRadioButton(QStringLiteral("By Value"), this);
-    m_byVariable = new QRadioButton(QStringLiteral("By Variable"), this);
+    body()->addLayout(options);
+    QButtonGroup* ways = addOptionGroup(options, {QStringLiteral("By Value"), QStringLiteral("By Variable")}, this);
+    options->addStretch(1);
+    m_byValue = optionButton(ways, 0);
+    m_byVariable = optionButton(ways, 1);
     m_byValue->setObjectName(QStringLiteral("optByValue"));
     m_byVariable->setObjectName(QStringLiteral("optByVariable"));
-    m_byValue->setChecked(true);
-    options->addWidget(m_byValue);
-    options->addWidget(m_byVariable);
-    options->addStretch(1);
-    body()->addLayout(options);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(caption, this));
-    m_value = new NumberField(this);
+    m_value = new NumberField;
     m_value->setObjectName(QStringLiteral("txtValue"));
-    m_box = new QLineEdit(this);
-    m_box->setReadOnly(true);
-    m_box->setStyleSheet(QStringLiteral("QLineEdit { color: #1D4ED8; background: #EEF2FF; }"));
-    m_box->hide();
-    m_unit = new QLabel(unit, this);
-    row->addWidget(m_value, 1);
-    row->addWidget(m_box, 1);
-    row->addWidget(m_unit);
-    body()->addLayout(row);
+    const ValueVariableCells cells = addValueVariableRow(addFieldGrid(body()), caption, m_value, unit, false);
+    m_box = cells.variableBox;
+    m_unit = cells.unit;
 
     connect(m_byValue, &QRadioButton::clicked, this, [this] {
         if (m_loading)
@@ -212,13 +190,7 @@ ValueOrVariableDialog::ValueOrVariableDialog(const QString& objectName, const QS
 void ValueOrVariableDialog::showVariable(const QString& key)
 {
     m_key = key;
-    QString name;
-    try {
-        name = GetVariableName(key);
-    } catch (const std::exception&) {
-        name = key;
-    }
-    m_box->setText(name);
+    m_box->setText(variableShownName(key));
     m_byVariable->setChecked(true);
     m_value->hide();
     m_unit->hide();
@@ -286,7 +258,7 @@ DefPosDialog::DefPosDialog(const ProgramLine& current, QWidget* parent)
     : EditorDialog(QStringLiteral("Def_Pos"), QStringLiteral("Define Position"), 12, parent)
 {
     const UnitInfo& d = settings().DistanceUnit;
-    m_position = fieldRow(body(), this, QStringLiteral("Current position"), d.name);
+    m_position = fieldRow(addFieldGrid(body()), QStringLiteral("Current position"), d.name);
     m_position->setObjectName(QStringLiteral("txtPosition"));
     m_position->setBounds(-9000000, 900000, 2);
     m_position->setValue(is(current, "DP") ? Settings::toShown(current.Data.toDouble(), d) : 0);
@@ -349,11 +321,11 @@ bool CommentDialog::build(ProgramLine& line)
 SoftLimDialog::SoftLimDialog(const ProgramLine& current, QWidget* parent)
     : EditorDialog(QStringLiteral("SoftLim"), QStringLiteral("Software Limits"), 27, parent)
 {
-    m_disable = new QRadioButton(QStringLiteral("Disable Software Limits"), this);
-    m_enable = new QRadioButton(QStringLiteral("Enable Software Limits"), this);
+    QButtonGroup* options = addOptionGroup(
+        body(), {QStringLiteral("Disable Software Limits"), QStringLiteral("Enable Software Limits")}, this);
+    m_disable = optionButton(options, 0);
+    m_enable = optionButton(options, 1);
     m_enable->setObjectName(QStringLiteral("optEnable"));
-    body()->addWidget(m_disable);
-    body()->addWidget(m_enable);
     const bool enable = is(current, "SL") && int(current.Data.toDouble()) == 1;
     (enable ? m_enable : m_disable)->setChecked(true);
 }
@@ -379,8 +351,9 @@ ServoDialog::ServoDialog(const ProgramLine& current, QWidget* parent)
     std::array<int, 4> gains = {int(s.GainKP), int(s.GainKI), int(s.GainKV), int(s.GainKT)};
     if (is(current, "SS"))
         gains = servoGains(current.Data.toText());
+    QGridLayout* form = addFieldGrid(body());
     for (int i = 0; i < 4; ++i) {
-        m_gains[i] = fieldRow(body(), this, QString::fromLatin1(captions[i]), QString());
+        m_gains[i] = fieldRow(form, QString::fromLatin1(captions[i]), QString());
         m_gains[i]->setObjectName(QStringLiteral("txtGain%1").arg(i));
         m_gains[i]->setBounds(0, highest[i], 0);
         m_gains[i]->setFixedTip(QString::fromLatin1(tips[i]));
@@ -405,7 +378,7 @@ PosRptDialog::PosRptDialog(const ProgramLine& current, QWidget* parent)
     : EditorDialog(QStringLiteral("PosRpt"), QStringLiteral("In-Position Band"), 20, parent)
 {
     const UnitInfo& d = settings().DistanceUnit;
-    m_band = fieldRow(body(), this, QStringLiteral("In-Position Band"), d.name);
+    m_band = fieldRow(addFieldGrid(body()), QStringLiteral("In-Position Band"), d.name);
     m_band->setObjectName(QStringLiteral("txtBand"));
     m_band->setBounds(0, 9, 2);
     double band = is(current, "PR") ? roundTo(Settings::toShown(current.Data.toDouble(), d), 2) : 0;
@@ -426,22 +399,22 @@ OperModeDialog::OperModeDialog(const ProgramLine& current, QWidget* parent)
     : EditorDialog(QStringLiteral("OperMode"), QStringLiteral("Operation Mode"), 26, parent)
 {
     auto* modes = new QGroupBox(QStringLiteral("Mode"), this);
-    auto* ml = new QVBoxLayout(modes);
-    m_servo = new QRadioButton(QStringLiteral("Servo Mode"), modes);
-    m_thrust = new QRadioButton(QStringLiteral("Thrust Mode"), modes);
+    QButtonGroup* modeOptions =
+        addOptionGroup(new QVBoxLayout(modes), {QStringLiteral("Servo Mode"), QStringLiteral("Thrust Mode")}, modes);
+    m_servo = optionButton(modeOptions, 0);
+    m_thrust = optionButton(modeOptions, 1);
     m_thrust->setObjectName(QStringLiteral("optThrust"));
-    ml->addWidget(m_servo);
-    ml->addWidget(m_thrust);
     body()->addWidget(modes);
-    m_torque = fieldRow(body(), this, QStringLiteral("Holding Torque"), QStringLiteral("%"), nullptr, &m_caption);
+    QGridLayout* form = addFieldGrid(body());
+    const int torqueRow = form->rowCount();
+    m_torque = fieldRow(form, QStringLiteral("Holding Torque"), QStringLiteral("%"));
+    m_caption = qobject_cast<QLabel*>(form->itemAtPosition(torqueRow, 0)->widget());
     m_torque->setObjectName(QStringLiteral("txtTorque"));
     m_torque->setBounds(0, 100, 0);
     auto* dir = new QGroupBox(QStringLiteral("Direction"), this);
-    auto* dl = new QVBoxLayout(dir);
-    m_forward = new QRadioButton(QStringLiteral("Forward (toward brake)"), dir);
-    m_backward = new QRadioButton(QStringLiteral("Backward (away from brake)"), dir);
-    dl->addWidget(m_forward);
-    dl->addWidget(m_backward);
+    QButtonGroup* directions = addOptionGroup(new QVBoxLayout(dir), directionCaptions(false), dir);
+    m_forward = optionButton(directions, 0);
+    m_backward = optionButton(directions, 1);
     m_direction = dir;
     body()->addWidget(dir);
     auto* force = new QGroupBox(QStringLiteral("Approximate Brake Force"), this);

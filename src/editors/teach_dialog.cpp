@@ -8,6 +8,7 @@
 #include "setup/motionspan.h"
 #include "setup/settings.h"
 #include "ui/controlleraccess.h"
+#include "ui/formrows.h"
 #include "ui/windowplacement.h"
 
 #include <QCloseEvent>
@@ -66,16 +67,12 @@ TeachDialog::TeachDialog(ControllerAccess& controller, QWidget* parent) : QDialo
     moves->addWidget(m_forward);
     layout->addLayout(moves);
 
-    auto* posRow = new QHBoxLayout;
-    posRow->addWidget(new QLabel(QStringLiteral("Current Position"), this));
     m_position = new QLineEdit(this);
     m_position->setObjectName(QStringLiteral("txtPosition"));
     m_position->setReadOnly(true);
     m_position->setAlignment(Qt::AlignRight);
     m_position->setText(formatUnitValue(0, s.DistanceUnit.format));
-    posRow->addWidget(m_position, 1);
-    posRow->addWidget(new QLabel(s.DistanceUnit.name, this));
-    layout->addLayout(posRow);
+    addFieldRow(addFieldGrid(layout), QStringLiteral("Current Position"), m_position, s.DistanceUnit.name);
 
     auto* servoRow = new QHBoxLayout;
     m_manual = new QPushButton(QStringLiteral("Move Carrier Manually"), this);

@@ -4,6 +4,7 @@
 #include "daq/samples.h"
 #include "daq/waitdaq_dialog.h"
 #include "support/qt_printers.h"
+#include "support/qt_widgets.h"
 
 #include "setup/units.h"
 
@@ -16,17 +17,7 @@ using namespace kelvanta;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "daq_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
+QApplication& app() { return kelvanta::testing::widgetApplication("daq_tests"); }
 
 daq::PlotInput ramp(int n)
 {

@@ -13,6 +13,8 @@
 #include "setup/settings.h"
 #include "sim/simulatedport.h"
 #include "support/qt_printers.h"
+#include "support/simulated_link.h"
+#include "support/qt_widgets.h"
 #include "ui/warning_dialog.h"
 
 #include <QApplication>
@@ -30,31 +32,13 @@ using namespace kelvanta;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "display_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
+QApplication& app() { return kelvanta::testing::widgetApplication("display_tests"); }
 
 // Runs every operation at once on a link to the simulated controller; records how each was
 // asked for.
-class DirectController : public ControllerAccess {
+class DirectController : public ControllerAccess, public kelvanta::testing::SimulatedLink {
 public:
-    DirectController()
-    {
-        auto p = std::make_unique<SimulatedPort>(clock);
-        port = p.get();
-        const int entry = ports.addPort({PortEntry::Kind::Simulated, QString(), SimulatedPortName}, std::move(p));
-        link.parallelProbes = false;
-        link.ComPort = entry;
-        link.CheckLink();
-    }
+    DirectController() { SimulatedLink::connect(); }
     bool PortConnected() const override { return link.PortConnected; }
     bool portChosen() const override { return true; }
     bool busy() const override { return busyFlag; }
@@ -92,18 +76,12 @@ public:
         if (done)
             done();
     }
-    SimulatedController& sim() { return port->controller(); }
     qint32 position()
     {
         link.WriteCommand(QStringLiteral("p"));
         return link.ReadReply().mid(17).toUInt(nullptr, 16);
     }
 
-    ManualClock clock;
-    ScriptedPrompter prompter;
-    PortList ports;
-    mutable Link link{ports, clock, prompter};
-    SimulatedPort* port = nullptr;
     bool busyFlag = false;
     bool polling = true;
     QStringList log;

@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/frame_on_link.h"
 #include "ui/stopmove_dialog.h"
 #include "ui/warning_dialog.h"
 
@@ -42,21 +43,13 @@ protected:
     void SetUp() override
     {
         test::app();
-        window = std::make_unique<MainWindow>();
-        window->setPrompter(&prompter);
-        window->setStartupScanEnabled(false);
-        controller = std::make_shared<LinkController>(prompter);
-        window->setController(controller);
-        window->resize(1100, 700);
-        window->show();
-        bool online = false;
-        bool done = false;
-        ASSERT_TRUE(controller->selectPort(QStringLiteral("sim"), [&](bool ok) {
-            online = ok;
-            done = true;
-        }));
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        ASSERT_TRUE(online);
+        frame = std::make_unique<kelvanta::testing::FrameOnLink>(prompter);
+        frame->open(QSize(1100, 700));
+        window = &frame->window;
+        controller = frame->controller;
+        ASSERT_TRUE(frame->choosePort(QStringLiteral("sim")));
+        QTRY_VERIFY_WITH_TIMEOUT(frame->checked, 10000);
+        ASSERT_TRUE(frame->online);
         window->btnFunction_Click(4);
         daq = static_cast<DataFunction*>(&window->function(WorkFunction::Data));
         ASSERT_TRUE(daq->window());
@@ -70,7 +63,7 @@ protected:
     {
         window->setForceClose(true);
         window->close();
-        window.reset();
+        frame.reset();
     }
     // Runs a capture to its end; true when it recorded.
     bool record(const QString& position, const QString& speed, int exponent)
@@ -86,7 +79,8 @@ protected:
     }
 
     ScriptedPrompter prompter;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<kelvanta::testing::FrameOnLink> frame;
+    MainWindow* window = nullptr;
     std::shared_ptr<LinkController> controller;
     DataFunction* daq = nullptr;
     bool continueMotion = true;

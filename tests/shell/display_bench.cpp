@@ -8,9 +8,7 @@
 // under 50 ms.
 #include "display/display_function.h"
 #include "display/display_window.h"
-#include "link/prompter.h"
-#include "shell/linkcontroller.h"
-#include "shell/main_window.h"
+#include "support/frame_on_link.h"
 #include "support/simprogram.h"
 
 #include <QApplication>
@@ -31,25 +29,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "display_bench: kelvanta-sim did not start\n");
         return 2;
     }
-    ScriptedPrompter prompter;
-    MainWindow window;
-    window.setPrompter(&prompter);
-    window.setStartupScanEnabled(false);
-    auto controller = std::make_shared<LinkController>(prompter);
-    window.setController(controller);
-    window.resize(1280, 860);
-    window.show();
-
-    bool online = false, checked = false;
-    controller->selectPort(sim.path(), [&](bool ok) {
-        online = ok;
-        checked = true;
-    });
+    testing::FrameOnLink frame;
+    frame.open(QSize(1280, 860));
+    MainWindow& window = frame.window;
+    frame.choosePort(sim.path());
     QElapsedTimer wait;
     wait.start();
-    while (!checked && wait.elapsed() < 10000)
+    while (!frame.checked && wait.elapsed() < 10000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!online) {
+    if (!frame.online) {
         std::fprintf(stderr, "display_bench: the simulated controller did not answer\n");
         return 2;
     }

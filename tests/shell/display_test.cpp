@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/frame_on_link.h"
 #include "support/simprogram.h"
 #include "ui/warning_dialog.h"
 
@@ -31,14 +32,7 @@ using kelvanta::testing::SimProgram;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& cond, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return cond();
-}
+using kelvanta::testing::waitFor;
 
 double shown(QLineEdit* box) { return box->text().toDouble(); }
 
@@ -48,20 +42,13 @@ protected:
     // The frame on `port` ("sim" or a device path), in the Display function, monitoring.
     void open(const QString& port)
     {
-        w = std::make_unique<MainWindow>();
-        w->setPrompter(&prompter);
-        w->setStartupScanEnabled(false);
-        controller = std::make_shared<LinkController>(prompter);
-        w->setController(controller);
-        w->resize(1200, 860);
-        w->show();
-        bool done = false, online = false;
-        ASSERT_TRUE(controller->selectPort(port, [&](bool ok) {
-            online = ok;
-            done = true;
-        }));
-        ASSERT_TRUE(waitFor([&] { return done; }));
-        ASSERT_TRUE(online);
+        frame = std::make_unique<kelvanta::testing::FrameOnLink>(prompter);
+        frame->open(QSize(1200, 860));
+        w = &frame->window;
+        controller = frame->controller;
+        ASSERT_TRUE(frame->choosePort(port));
+        ASSERT_TRUE(waitFor([&] { return frame->checked; }));
+        ASSERT_TRUE(frame->online);
         w->btnFunction_Click(3);
         display = static_cast<DisplayFunction&>(w->function(WorkFunction::Display)).window();
         ASSERT_NE(display, nullptr);
@@ -71,7 +58,8 @@ protected:
     {
         if (w) {
             w->setForceClose(true);
-            w.reset();
+            frame.reset();
+            w = nullptr;
         }
         controller.reset();
     }
@@ -85,7 +73,8 @@ protected:
 
     ScriptedPrompter prompter;
     std::shared_ptr<LinkController> controller;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<kelvanta::testing::FrameOnLink> frame;
+    MainWindow* w = nullptr;
     DisplayWindow* display = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/frame_on_link.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,14 +30,7 @@ using namespace kelvanta;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 20000) { return kelvanta::testing::waitFor(done, ms); }
 
 // Runs `act` on the next modal window.
 void onModal(std::function<void(QDialog*)> act)
@@ -74,19 +68,15 @@ TEST(GettingStarted, ThePageFollowedLiterallyRunsAProgram)
 {
     test::app();
     PrgNumDialog::closeDelayMs() = 0;
-    ScriptedPrompter prompter;
-    MainWindow w;
-    w.setPrompter(&prompter);
-    w.setStartupScanEnabled(false);
-    auto link = std::make_shared<LinkController>(prompter);
-    w.setController(link);
-    w.resize(1366, 768);
-    w.show();
+    kelvanta::testing::FrameOnLink frame;
+    frame.open(QSize(1366, 768));
+    MainWindow& w = frame.window;
+    ScriptedPrompter& prompter = frame.prompter;
+    const std::shared_ptr<LinkController>& link = frame.controller;
 
     // 1. Started on the simulated controller: ONLINE and Halted.
-    bool chosen = false;
-    ASSERT_TRUE(link->selectPort(QStringLiteral("sim"), [&](bool) { chosen = true; }));
-    ASSERT_TRUE(waitFor([&] { return chosen; }));
+    ASSERT_TRUE(frame.choosePort(QStringLiteral("sim")));
+    ASSERT_TRUE(waitFor([&] { return frame.checked; }));
     EXPECT_EQ(w.statusStrip()->linkText(), QStringLiteral("ONLINE"));
     ASSERT_TRUE(waitFor([&] { return w.statusStrip()->runText().startsWith(QStringLiteral("Halted")); }, 6000));
     // The controller's settings are read as it connects; the first steps use them.

@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/frame_on_link.h"
 #include "support/odd_registers.h"
 #include "support/simprogram.h"
 #include "ui/warning_dialog.h"
@@ -38,14 +39,7 @@ using kelvanta::testing::SimProgram;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 30000) { return kelvanta::testing::waitFor(done, ms); }
 
 // Runs `act` on each modal window that opens, in turn.
 void onModals(QList<std::function<bool(QWidget*)>> acts)
@@ -71,21 +65,14 @@ TEST(SetupOnline, DownloadUploadAndAutotuneThroughTheControllerThread)
     test::app();
     SimProgram sim;
     ASSERT_FALSE(sim.path().isEmpty());
-    ScriptedPrompter prompter;
-    MainWindow w;
-    w.setPrompter(&prompter);
-    w.setStartupScanEnabled(false);
-    auto controller = std::make_shared<LinkController>(prompter);
-    w.setController(controller);
-    w.show();
-    bool online = false;
-    bool checked = false;
-    ASSERT_TRUE(controller->selectPort(sim.path(), [&](bool ok) {
-        online = ok;
-        checked = true;
-    }));
-    ASSERT_TRUE(waitFor([&] { return checked; }));
-    ASSERT_TRUE(online);
+    kelvanta::testing::FrameOnLink frame;
+    frame.open();
+    MainWindow& w = frame.window;
+    ScriptedPrompter& prompter = frame.prompter;
+    const std::shared_ptr<LinkController>& controller = frame.controller;
+    ASSERT_TRUE(frame.choosePort(sim.path()));
+    ASSERT_TRUE(waitFor([&] { return frame.checked; }));
+    ASSERT_TRUE(frame.online);
     auto& setup = static_cast<SetupFunction&>(w.function(WorkFunction::Setup));
     ASSERT_TRUE(waitFor([&] { return setup.window() != nullptr && !controller->busy(); }));
 
@@ -169,13 +156,9 @@ struct OnlineTool {
         IniFileName() = dir.filePath("Kelvan.ini");  // no default configuration
         SettingsFolder() = dir.path();
         settings().loaded = false;
-        w.setPrompter(&prompter);
-        w.setStartupScanEnabled(false);
-        controller = std::make_shared<LinkController>(prompter);
-        w.setController(controller);
-        w.resize(1366, 768);
-        w.show();
-        chosen = controller->selectPort(port, [this](bool ok) { online = ok; });
+        frame.open(QSize(1366, 768));
+        controller = frame.controller;
+        chosen = frame.choosePort(port);
     }
     ~OnlineTool() { w.setForceClose(true); }
     SetupFunction& setup() { return static_cast<SetupFunction&>(w.function(WorkFunction::Setup)); }
@@ -183,11 +166,12 @@ struct OnlineTool {
 
     bool appReady = (test::app(), true);  // before any widget
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    MainWindow w;
+    kelvanta::testing::FrameOnLink frame;
+    ScriptedPrompter& prompter = frame.prompter;
+    MainWindow& w = frame.window;
     std::shared_ptr<LinkController> controller;
     bool chosen = false;
-    bool online = false;
+    const bool& online = frame.online;
 };
 
 double counts(double inches, int bore) { return inches / (bore ? 0.001922077960 : 0.001441941937); }

@@ -4,6 +4,7 @@
 
 #include "ui/controlleraccess.h"
 #include "support/qt_printers.h"
+#include "support/qt_widgets.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -11,17 +12,7 @@
 
 namespace kelvanta::test {
 
-inline QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
+inline QApplication& app() { return kelvanta::testing::widgetApplication("shell_tests"); }
 
 class FakeController : public ControllerAccess {
 public:

@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "shell/statusbar_widget.h"
 #include "shellsupport.h"
+#include "support/frame_on_link.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -23,14 +24,7 @@ using namespace kelvanta;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
+using kelvanta::testing::waitFor;
 
 }  // namespace
 
@@ -38,20 +32,14 @@ TEST(SimulatedRun, RunAndStopShowAtOnce)
 {
     test::app();
     PrgNumDialog::closeDelayMs() = 0;
-    ScriptedPrompter prompter;
-    MainWindow window;
-    window.setPrompter(&prompter);
-    window.setStartupScanEnabled(false);
-    auto link = std::make_shared<LinkController>(prompter);
-    window.setController(link);
-    window.show();
-    bool online = false, chosen = false;
-    ASSERT_TRUE(link->selectPort(QStringLiteral("sim"), [&](bool ok) {
-        online = ok;
-        chosen = true;
-    }));
-    ASSERT_TRUE(waitFor([&] { return chosen; }));
-    ASSERT_TRUE(online);
+    kelvanta::testing::FrameOnLink frame;
+    frame.open();
+    MainWindow& window = frame.window;
+    ScriptedPrompter& prompter = frame.prompter;
+    const std::shared_ptr<LinkController>& link = frame.controller;
+    ASSERT_TRUE(frame.choosePort(QStringLiteral("sim")));
+    ASSERT_TRUE(waitFor([&] { return frame.checked; }));
+    ASSERT_TRUE(frame.online);
     window.btnFunction_Click(2);
 
     // A program that waits long enough to be stopped, in the RAM.
@@ -88,16 +76,13 @@ TEST(SimulatedRun, RunAndStopShowAtOnce)
 TEST(CompareWithController, SaysSameOrListsTheRowsAndSelectsTheFirst)
 {
     test::app();
-    ScriptedPrompter prompter;
-    MainWindow w;
-    w.setPrompter(&prompter);
-    w.setStartupScanEnabled(false);
-    auto link = std::make_shared<LinkController>(prompter);
-    w.setController(link);
-    w.show();
-    bool chosen = false;
-    ASSERT_TRUE(link->selectPort(QStringLiteral("sim"), [&](bool) { chosen = true; }));
-    ASSERT_TRUE(waitFor([&] { return chosen && !link->busy(); }));
+    kelvanta::testing::FrameOnLink frame;
+    frame.open();
+    MainWindow& w = frame.window;
+    ScriptedPrompter& prompter = frame.prompter;
+    const std::shared_ptr<LinkController>& link = frame.controller;
+    ASSERT_TRUE(frame.choosePort(QStringLiteral("sim")));
+    ASSERT_TRUE(waitFor([&] { return frame.checked && !link->busy(); }));
 
     w.functionButton(2)->click();
     ProgrammingFunction& p = w.programming();

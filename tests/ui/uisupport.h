@@ -1,17 +1,10 @@
 #pragma once
 // One QApplication for the whole ui_tests executable.
 
-#include <QApplication>
+#include "support/qt_widgets.h"
 
 namespace kelvanta::test {
 
-inline QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
+inline QApplication& app() { return kelvanta::testing::widgetApplication("ui_tests"); }
 
 }  // namespace kelvanta::test
