@@ -234,7 +234,8 @@ QByteArray Link::ReceiveLongData()
     while (p && p->isOpen()) {
         if (p->bytesWaiting() > 0)
             got += p->readAll();
-        else if (got.contains('>'))
+        // The prompt ends the data: nothing follows it, so there is no pass to wait out.
+        if (got.contains('>') && p->bytesWaiting() == 0)
             break;
         m_clock.processEvents();
         if (m_clock.nowMs() - start > LongDataLimitMs)

@@ -226,6 +226,19 @@ TEST_F(Exchange, LongDataIsCollectedRawWithProgressAndGoesToTheClipboard)
     EXPECT_EQ(log.clipboard, QStringList{QString::fromLatin1(data)});
 }
 
+// The prompt ends the data at once: no further pass is waited out after it (a recording's
+// fetch would otherwise end a pass late).
+TEST_F(Exchange, LongDataEndsWhenThePromptArrives)
+{
+    FakePort& p = addFake("/dev/fake1");
+    goOnline(p);
+    const qint64 start = clock.nowMs();
+    p.arrive("\"0001\"\"0002\"", 5);
+    p.arrive("\"0003\"\r\n>", 45);
+    EXPECT_EQ(link.ReceiveLongData(), QByteArray("\"0001\"\"0002\"\"0003\"\r\n>"));
+    EXPECT_EQ(clock.nowMs() - start, 45);
+}
+
 TEST_F(Exchange, LongDataStopsOnCancel)
 {
     FakePort& p = addFake("/dev/fake1");
