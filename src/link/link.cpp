@@ -1,4 +1,5 @@
 #include "link/link.h"
+#include "link/storedprograms.h"
 
 #include "link/reply.h"
 
@@ -67,6 +68,7 @@ bool Link::OpenPort(int entry)
     p->readAll();
     m_line = LineState::Settled;
     m_identityRead = false;
+    forgetStoredPrograms();
     return true;
 }
 
@@ -75,6 +77,7 @@ void Link::ClosePort()
     if (m_openEntry > 0) {
         if (Port* p = m_ports.port(m_openEntry))
             p->close();
+        forgetStoredPrograms();
     }
     m_openEntry = 0;
     m_identityRead = false;

@@ -1,9 +1,7 @@
 #include "link/programtransfer.h"
 
 #include "link/statusword.h"
-
-#include <QMutex>
-#include <array>
+#include "link/storedprograms.h"
 
 namespace kelvanta {
 
@@ -25,27 +23,7 @@ QString locationText(int location)
         return QStringLiteral("Demo Program %1").arg(location - 10);
     return QStringLiteral("Program %1").arg(location);
 }
-
-// What the tool knows the stored locations hold; transfers run on the controller thread.
-QMutex storedMutex;
-std::array<QString, 10> storedPrograms;
-
-void knowStoredProgram(int location, const QString& text)
-{
-    if (!isStored(location))
-        return;
-    const QMutexLocker lock(&storedMutex);
-    storedPrograms[static_cast<size_t>(location)] = text;
-}
 }  // namespace
-
-QString knownStoredProgram(int location)
-{
-    if (!isStored(location))
-        return {};
-    const QMutexLocker lock(&storedMutex);
-    return storedPrograms[static_cast<size_t>(location)];
-}
 
 const QString NotConnectedText =
     QStringLiteral("The controller is not connected (OFFLINE). Choose its port in the Setup window, or use Auto Find.");

@@ -24,10 +24,6 @@ inline constexpr int NoLocation = -1;
 // carriage return of every command follows when it is written).
 QString downloadFrame(const QString& source);
 
-// The program the tool last downloaded to a stored location (0 to 9) or uploaded from it, as it
-// went over the line; empty when the tool knows none there. Any thread may ask.
-QString knownStoredProgram(int location);
-
 // Sends the text to the controller and stores it at the location; the status bar tells how it
 // went. Gives true when the controller took it (for a stored location: acknowledged the
 // store). Starts the status poll at the end.

@@ -1,7 +1,7 @@
 #include "preview/preview_window.h"
 
 #include "link/atomicfile.h"
-#include "link/programtransfer.h"
+#include "link/storedprograms.h"
 #include "link/variablenames.h"
 #include "link/prompter.h"
 #include "preview/previewplot_widget.h"

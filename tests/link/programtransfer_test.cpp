@@ -1,5 +1,6 @@
 #include "link/programlocation.h"
 #include "link/programtransfer.h"
+#include "link/storedprograms.h"
 #include "link/statuspoll.h"
 #include "linkfixture.h"
 
@@ -160,6 +161,21 @@ TEST_F(Transfer, UploadFromAStoredOrDemoLocationLoadsItFirst)
     up = UploadProgram(link, 12);
     EXPECT_EQ(port->commands.mid(2), (QList<QByteArray>{"c2", "l"}));
     EXPECT_EQ(up.title, "Uploaded Demo Program #2");
+}
+
+// What the tool knows a location holds lasts as long as the connection: a port opened anew
+// may have another controller behind it.
+TEST_F(Transfer, StoredProgramsAreKnownUntilThePortCloses)
+{
+    port->answer("l", "\nEN\r\n>");
+    ASSERT_TRUE(DownloadProgram(link, Source, 3));
+    ASSERT_TRUE(UploadProgram(link, 5).ok);
+    EXPECT_EQ(knownStoredProgram(3), Source);
+    EXPECT_EQ(knownStoredProgram(5), "EN\r\n");
+    EXPECT_EQ(knownStoredProgram(4), "");
+    link.ClosePort();
+    EXPECT_EQ(knownStoredProgram(3), "");
+    EXPECT_EQ(knownStoredProgram(5), "");
 }
 
 TEST_F(Transfer, UploadWithoutListingFails)
