@@ -1,9 +1,9 @@
 #include "cli/cliapp.h"
+#include "cli/previewcommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,25 +24,6 @@ int handOverToThePlotProgram(char** argv)
     return kelvanta::cli::ExitFailure;
 }
 
-// True when a preview's -o (--output) names a picture: the words after "preview" are read as
-// its options are, "-o FILE", "-o=FILE", "--output FILE" or "--output=FILE".
-bool previewDrawsAPicture()
-{
-    const QStringList args = QCoreApplication::arguments().mid(2);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString file;
-        if (a == QLatin1String("-o") || a == QLatin1String("--output"))
-            file = args.value(i + 1);
-        else if (a.startsWith(QLatin1String("-o=")) || a.startsWith(QLatin1String("--output=")))
-            file = a.mid(a.indexOf(u'=') + 1);
-        const QString suffix = QFileInfo(file).suffix().toLower();
-        if (suffix == QLatin1String("png") || suffix == QLatin1String("svg"))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +31,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "plot") == 0)
         return handOverToThePlotProgram(argv);
-    if (argc > 1 && std::strcmp(argv[1], "preview") == 0 && previewDrawsAPicture())
+    if (argc > 1 && std::strcmp(argv[1], "preview") == 0 && kelvanta::cli::previewDrawsAPicture(app.arguments().mid(2)))
         return handOverToThePlotProgram(argv);
     return kelvanta::cli::runCliOnStandardStreams(app.arguments().mid(1));
 }

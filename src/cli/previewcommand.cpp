@@ -28,6 +28,12 @@ struct PreviewArgs {
     QStringList rest;  // for the shared program options
 };
 
+bool isPicture(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"png" || suffix == u"svg";
+}
+
 // Takes the preview's own options out of args; the rest are the shared program options.
 std::optional<PreviewArgs> takePreviewArgs(const QStringList& args, QString& error)
 {
@@ -58,8 +64,7 @@ std::optional<PreviewArgs> takePreviewArgs(const QStringList& args, QString& err
         }
         a.rest << r.word();
     }
-    const QString suffix = QFileInfo(a.out).suffix().toLower();
-    if (!a.out.isEmpty() && suffix != u"csv" && suffix != u"png" && suffix != u"svg") {
+    if (!a.out.isEmpty() && QFileInfo(a.out).suffix().toLower() != u"csv" && !isPicture(a.out)) {
         error = QStringLiteral("the trace is written as CSV or drawn as PNG or SVG: name a file ending in .csv, .png "
                                "or .svg, not %1").arg(a.out);
         return std::nullopt;
@@ -108,6 +113,13 @@ QString previewHelp()
                "  -o, --output OUT.png|svg draws the trace, 1000 x 700 pixels: position and speed against\n"
                "                           time with the row marks, the outputs and inputs under them\n") +
            programOptionsHelp();
+}
+
+bool previewDrawsAPicture(const QStringList& args)
+{
+    QString error;
+    const std::optional<PreviewArgs> a = takePreviewArgs(args, error);
+    return a && isPicture(a->out);
 }
 
 int previewCommand(const QStringList& args, const Streams& io)

@@ -8,5 +8,8 @@ namespace kelvanta::cli {
 
 int previewCommand(const QStringList& args, const Streams& io);
 QString previewHelp();
+// True when the words after "preview" ask for the trace drawn as a picture (-o OUT.png or
+// OUT.svg), which only the drawing program can do.
+bool previewDrawsAPicture(const QStringList& args);
 
 }  // namespace kelvanta::cli

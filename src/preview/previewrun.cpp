@@ -1,6 +1,7 @@
 #include "preview/previewrun.h"
 
 #include "link/clock.h"
+#include "link/programtransfer.h"
 #include "program/sourcegenerator.h"
 #include "setup/settingstransfer.h"
 #include "sim/simulatedcontroller.h"
@@ -134,14 +135,14 @@ void Run::setUp()
     for (const auto& [location, text] : o.storedPrograms) {
         if (location < 0 || location > 9)
             continue;
-        controller.feed("L\r" + text.toLatin1() + "\x03");
+        controller.feed(downloadFrame(text).toLatin1());
         controller.feed("J" + QByteArray::number(location) + "\r");
         stored << QString::number(location);
     }
     if (!stored.isEmpty())
         note << QStringLiteral("stored program%1 %2").arg(stored.size() > 1 ? QStringLiteral("s") : QString(),
                                                           stored.join(QStringLiteral(", ")));
-    controller.feed("L\r" + p.text.toLatin1() + "\x03");
+    controller.feed(downloadFrame(p.text).toLatin1());
     controller.takeOutput();
     r.setupNote = note.join(QStringLiteral(", "));
 

@@ -8,7 +8,11 @@
 class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
+class QLabel;
+class QLineEdit;
 class QObject;
+class QRadioButton;
+class QToolButton;
 class QWidget;
 
 namespace kelvanta {
@@ -22,15 +26,6 @@ int addFieldRow(QGridLayout* grid, const QString& caption, QWidget* field, const
 // One option button per caption, added to the layout in order; the buttons' ids in the group
 // are their places (0, 1, ...), and the first is chosen.
 QButtonGroup* addOptionGroup(QBoxLayout* layout, const QStringList& captions, QObject* owner);
-
-}  // namespace kelvanta
-
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QToolButton;
-
-namespace kelvanta {
 
 // A grid for rows of addFieldRow, next in the layout; its fields take the spare width.
 QGridLayout* addFieldGrid(QBoxLayout* layout);

@@ -163,10 +163,20 @@ TEST_F(Transfer, UploadFromAStoredOrDemoLocationLoadsItFirst)
     EXPECT_EQ(up.title, "Uploaded Demo Program #2");
 }
 
-// What the tool knows a location holds lasts as long as the connection: a port opened anew
-// may have another controller behind it.
-TEST_F(Transfer, StoredProgramsAreKnownUntilThePortCloses)
+// What the tool knows a location holds lasts as long as the connection, and only while every
+// store there was acknowledged: a store without an answer, or one the controller could not
+// keep, leaves the location unknown; a port opened anew may have another controller behind it.
+TEST_F(Transfer, StoredProgramsAreKnownUntilAStoreFailsOrThePortCloses)
 {
+    for (const QByteArray& failure : {QByteArray(), QByteArray("\n EEPROM error\r\n>")}) {
+        port->answer("J3", Ack);
+        ASSERT_TRUE(DownloadProgram(link, Source, 3));
+        EXPECT_EQ(knownStoredProgram(3), Source);
+        port->answer("J3", failure);
+        EXPECT_FALSE(DownloadProgram(link, QStringLiteral("EN\r"), 3));
+        EXPECT_EQ(knownStoredProgram(3), "") << failure.toStdString();
+    }
+    port->answer("J3", Ack);
     port->answer("l", "\nEN\r\n>");
     ASSERT_TRUE(DownloadProgram(link, Source, 3));
     ASSERT_TRUE(UploadProgram(link, 5).ok);

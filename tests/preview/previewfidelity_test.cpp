@@ -66,7 +66,7 @@ private:
 
 class Fidelity : public PreviewFixture {
 protected:
-    // A program without prompts from the seed: a move first, then absolute moves within the 10 in. stroke at 4 to
+    // A random program without prompts, the same for the same number: a move first, then absolute moves within the 10 in. stroke at 4 to
     // 15 in/s, waits of 20 to 300 ms, outputs on and off, a counted loop or a jump over a row
     // that is then never reached, and the end.
     void makeProgram(unsigned seed)
